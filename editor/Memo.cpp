@@ -1,0 +1,412 @@
+#include "editor/Memo.h"
+
+#include "markup/Cp1251.h"
+#include "platform/Cp1251Text.h"
+#include "platform/DisplayLines.h"
+#include "platform/ErrorBox.h"
+#include "platform/StatusPanels.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace editor {
+
+static void drawRowText(QPainter &painter, const QTextBlock &block, const QTextLine &line,
+                        QPointF origin, int from, int to);
+
+namespace {
+
+QColor toQColor(Color color)
+{
+    return QColor(color.red, color.green, color.blue);
+}
+
+bool isHighSurrogate(QChar ch) { return ch.unicode() >= 0xD800 && ch.unicode() <= 0xDBFF; }
+bool isLowSurrogate(QChar ch) { return ch.unicode() >= 0xDC00 && ch.unicode() <= 0xDFFF; }
+
+} // namespace
+
+QString sanitizeForDocument(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('\r')) {
+            clean += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+            clean += QLatin1Char('\n');
+        } else if (ch.unicode() != 0 && markup::IsCp1251Encodable(ch.unicode())) {
+            clean += ch;
+        } else {
+            if (isHighSurrogate(ch) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+                ++i;
+            clean += QLatin1Char(markup::Cp1251Replacement);
+        }
+    }
+    return clean;
+}
+
+TMemo::TMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_lines(new platform::DisplayLines(this))
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editorFont = font();
+    // Our own handling of a text change comes before any listener's.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        UpdateCaretPosition();
+        invalidate();
+    });
+    // Keeps the panels on the caret however it moved, key repeat included.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TMemo::UpdateCaretPosition);
+    // Rows counted late may move the caret's line number.
+    connect(m_lines, &platform::DisplayLines::completed, this, &TMemo::UpdateCaretPosition);
+}
+
+void TMemo::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar)
+{
+    PositionLabel = label;
+    m_statusBar = statusBar;
+}
+
+void TMemo::UpdateCaretPosition()
+{
+    if (!PositionLabel)
+        return;
+    const int line = CaretLine() + 1;
+    const int column = CaretColumn();
+    if (m_statusBar) {
+        m_statusBar->setPanelText(1, QString::number(line));
+        m_statusBar->setPanelText(2, QString::number(column));
+    }
+    PositionLabel->setText(QStringLiteral("(%1,%2)").arg(line).arg(column));
+}
+
+int TMemo::FirstVisibleLine() const
+{
+    const QTextBlock block = firstVisibleBlock();
+    if (!block.isValid())
+        return 0;
+    const qreal blockTop = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const QTextLayout *layout = block.layout();
+    int row = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (blockTop + layout->position().y() + line.y() + line.height() > 0) {
+            row = i;
+            break;
+        }
+    }
+    return m_lines->rowsBefore(block) + row;
+}
+
+int TMemo::VisibleLineCount() const
+{
+    return height() / (QFontInfo(font()).pixelSize() + 2);
+}
+
+int TMemo::CaretLine() const
+{
+    return m_lines->lineFromChar(textCursor().selectionStart());
+}
+
+int TMemo::CaretColumn() const
+{
+    const int start = textCursor().selectionStart();
+    return start - m_lines->lineIndex(m_lines->lineFromChar(start));
+}
+
+int TMemo::LineCount() const
+{
+    return m_lines->lineCount();
+}
+
+QString TMemo::LineText(int line) const
+{
+    return m_lines->lineText(line);
+}
+
+int TMemo::LineFromChar(int position) const
+{
+    return m_lines->lineFromChar(position);
+}
+
+int TMemo::LineIndex(int line) const
+{
+    return m_lines->lineIndex(line);
+}
+
+QFont TMemo::PainterFont(const QFont &editorFont)
+{
+    const QFontInfo info(editorFont);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    QFont painterFont;
+    painterFont.setFamilies(editorFont.families().isEmpty() ? QStringList{editorFont.family()}
+                                                            : editorFont.families());
+    painterFont.setStyleHint(editorFont.styleHint());
+    painterFont.setPointSize(std::max(1, int(std::lround(info.pixelSize() * 72.0 / dpi))));
+    return painterFont;
+}
+
+void TMemo::setEditorFont(const QFont &font)
+{
+    m_editorFont = font;
+    setFont(PainterFont(font));
+    invalidate();
+}
+
+void TMemo::invalidate()
+{
+    viewport()->update();
+}
+
+std::vector<TMemo::VisibleRow> TMemo::visibleRows() const
+{
+    std::vector<VisibleRow> rows;
+    const int viewportHeight = viewport()->height();
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (block.isVisible()) {
+            const QTextLayout *layout = block.layout();
+            const QPointF origin = offset + layout->position();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const qreal top = origin.y() + line.y();
+                if (top + line.height() <= 0)
+                    continue;
+                if (top >= viewportHeight)
+                    return rows;
+                rows.push_back({block, line, origin, line.textStart(), line.textLength()});
+            }
+        }
+        offset.ry() += bounds.height();
+        if (offset.y() >= viewportHeight)
+            break;
+    }
+    return rows;
+}
+
+// Draws characters [from, to) of a row at the control's own positions; each
+// tab-separated piece is placed where the control puts it.
+static void drawRowText(QPainter &painter, const QTextBlock &block, const QTextLine &line,
+                        QPointF origin, int from, int to)
+{
+    const QString text = block.text();
+    const qreal baseline = origin.y() + line.y() + line.ascent();
+    int pieceStart = from;
+    for (int i = from; i <= to; ++i) {
+        if (i < to && text[i] != QLatin1Char('\t'))
+            continue;
+        if (i > pieceStart) {
+            const qreal x = origin.x() + line.cursorToX(pieceStart);
+            painter.drawText(QPointF(x, baseline), text.mid(pieceStart, i - pieceStart));
+        }
+        pieceStart = i + 1;
+    }
+}
+
+void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
+{
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const MeasureText measure = [&metrics](const std::string &text) {
+        return TextExtent{metrics.horizontalAdvance(platform::fromCp1251(text)), metrics.height()};
+    };
+
+    std::vector<std::string> texts;
+    texts.reserve(rows.size());
+    for (const VisibleRow &row : rows) {
+        const int length = std::min(row.length, platform::DisplayLines::LineTextLimit);
+        texts.push_back(platform::toCp1251(row.block.text().mid(row.start, length)));
+    }
+
+    const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
+    const int lineHeight = measure("W").height;
+    const QColor background = palette().color(QPalette::Base);
+
+    for (const DrawOperation &op : operations) {
+        const VisibleRow &row = rows[std::size_t(op.line)];
+        const int layoutLineTop = LayoutTop + op.line * lineHeight;
+        const qreal top = row.origin.y() + row.line.y() + (op.y - layoutLineTop);
+        const int from = row.start + op.column;
+        const int to = from + op.length;
+        const qreal x = row.origin.x() + row.line.cursorToX(from);
+        const qreal x2 = row.origin.x() + row.line.cursorToX(to);
+        if (op.kind == DrawOperation::Kind::Text) {
+            painter.fillRect(QRectF(x, top, x2 - x, row.line.height()), background);
+            painter.setPen(toQColor(op.color));
+            drawRowText(painter, row.block, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
+        } else {
+            const int y = int(std::floor(top));
+            const int left = int(std::lround(x));
+            const int right = int(std::lround(x2));
+            painter.fillRect(QRect(left, y, right - left, 1), background);
+            painter.setPen(toQColor(op.color));
+            for (int dot = left; dot < right; dot += 2)
+                painter.drawPoint(dot, y);
+        }
+    }
+
+    // Past the first 4096 characters of a very long row the text is drawn
+    // uncoloured, so nothing the member typed is hidden.
+    painter.setPen(toQColor(WordColor));
+    for (const VisibleRow &row : rows) {
+        if (row.length <= platform::DisplayLines::LineTextLimit)
+            continue;
+        const int from = std::max(row.start + platform::DisplayLines::LineTextLimit,
+                                  row.line.xToCursor(-row.origin.x()) - 1);
+        const int to = std::min(row.start + row.length,
+                                row.line.xToCursor(viewport()->width() - row.origin.x()) + 1);
+        if (from < to)
+            drawRowText(painter, row.block, row.line, row.origin, from, to);
+    }
+
+    // The selection in the selection colours, over the coloured text.
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const QColor highlight = palette().color(group, QPalette::Highlight);
+    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+    for (const VisibleRow &row : rows) {
+        const int blockPosition = row.block.position();
+        const int from = std::max(cursor.selectionStart() - blockPosition, row.start);
+        const int to = std::min(cursor.selectionEnd() - blockPosition, row.start + row.length);
+        if (from >= to)
+            continue;
+        const qreal x = row.origin.x() + row.line.cursorToX(from);
+        const qreal x2 = row.origin.x() + row.line.cursorToX(to);
+        const QRectF area(x, row.origin.y() + row.line.y(), x2 - x, row.line.height());
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        painter.fillRect(area, highlight);
+        painter.setPen(highlightedText);
+        drawRowText(painter, row.block, row.line, row.origin, from, to);
+        painter.restore();
+    }
+}
+
+void TMemo::paintCaret(QPainter &painter)
+{
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    const bool canShowCaret = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    if (context.cursorPosition < 0 || !canShowCaret)
+        return;
+    const QTextBlock block = document()->findBlock(context.cursorPosition);
+    if (!block.isValid() || !block.layout())
+        return;
+    const QPointF offset = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    painter.setPen(palette().color(QPalette::Text));
+    block.layout()->drawCursor(&painter, offset, context.cursorPosition - block.position(), cursorWidth());
+}
+
+void TMemo::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    try {
+        paintRows(painter, visibleRows(), PainterFont(font()));
+        paintCaret(painter);
+    } catch (...) {
+        // Reported once the paint is over; the next repaint draws again.
+        const QString message = platform::describeException(std::current_exception());
+        QMetaObject::invokeMethod(this, [this, message] { platform::showErrorBox(message, this); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void TMemo::resizeEvent(QResizeEvent *event)
+{
+    invalidate();
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void TMemo::moveEvent(QMoveEvent *event)
+{
+    invalidate();
+    QPlainTextEdit::moveEvent(event);
+}
+
+void TMemo::scrollContentsBy(int dx, int dy)
+{
+    if (dy != 0) {
+        UpdateCaretPosition();
+        invalidate();
+    }
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+}
+
+void TMemo::wheelEvent(QWheelEvent *event)
+{
+    invalidate();
+    QPlainTextEdit::wheelEvent(event);
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    UpdateCaretPosition();
+    const QString clean = sanitizeForDocument(event->text());
+    if (clean == event->text()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent cleaned(event->type(), event->key(), event->modifiers(), clean, event->isAutoRepeat(),
+                      ushort(event->count()));
+    QPlainTextEdit::keyPressEvent(&cleaned);
+    event->setAccepted(cleaned.isAccepted());
+}
+
+void TMemo::keyReleaseEvent(QKeyEvent *event)
+{
+    UpdateCaretPosition();
+    QPlainTextEdit::keyReleaseEvent(event);
+    emit keyUp(event->key(), event->modifiers());
+}
+
+void TMemo::mousePressEvent(QMouseEvent *event)
+{
+    UpdateCaretPosition();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    UpdateCaretPosition();
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString clean = sanitizeForDocument(event->commitString());
+    if (clean != event->commitString())
+        event->setCommitString(clean, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText())
+        return;
+    insertPlainText(sanitizeForDocument(source->text()));
+}
+
+} // namespace editor

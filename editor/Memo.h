@@ -1,0 +1,101 @@
+#pragma once
+
+// The colouring editor: a plain-text edit that paints its visible lines in
+// the tag colours and reports the caret's display line and column.
+
+#include "editor/LineLayout.h"
+
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <vector>
+
+class QLabel;
+
+namespace platform {
+class DisplayLines;
+class StatusPanels;
+} // namespace platform
+
+namespace editor {
+
+// Replaces characters that have no Windows-1251 byte (and NUL) with "?", and
+// every CR LF or lone CR with a line feed, so the text shown is the text saved.
+QString sanitizeForDocument(const QString &text);
+
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+
+    // Where the caret position goes: panels 1 and 2 of the status bar and
+    // the position label. Nothing is reported until the label is attached.
+    void attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar);
+    QLabel *positionLabel() const { return PositionLabel; }
+
+    void UpdateCaretPosition();
+
+    int FirstVisibleLine() const;
+    int VisibleLineCount() const;
+    int CaretLine() const;
+    int CaretColumn() const;
+    int LineCount() const;
+    QString LineText(int line) const;
+    int LineFromChar(int position) const;
+    int LineIndex(int line) const;
+
+    // The font of the coloured text: the editor font's family and its size
+    // in whole points, regular.
+    static QFont PainterFont(const QFont &editorFont);
+
+    // The member's font choice. The text is laid out in its PainterFont so
+    // that the coloured text and the caret share the same character positions.
+    void setEditorFont(const QFont &font);
+    QFont editorFont() const { return m_editorFont; }
+
+    platform::DisplayLines &displayLines() const { return *m_lines; }
+
+    // Marks the whole text area for repainting.
+    void invalidate();
+
+signals:
+    void keyUp(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    struct VisibleRow {
+        QTextBlock block;
+        QTextLine line;
+        QPointF origin; // viewport position of the block's layout
+        int start = 0;  // offset of the row's first character within the block
+        int length = 0;
+    };
+
+    std::vector<VisibleRow> visibleRows() const;
+    void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
+    void paintCaret(QPainter &painter);
+
+    QPointer<QLabel> PositionLabel;
+    QPointer<platform::StatusPanels> m_statusBar;
+    QFont m_editorFont;
+    platform::DisplayLines *m_lines;
+};
+
+} // namespace editor

@@ -1,0 +1,329 @@
+#include "DialogTestSupport.h"
+
+#include "dialogs/ImageForm.h"
+#include "dialogs/ImageLinkForm.h"
+#include "dialogs/ImageWidthForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum Kind { Picture, Sized, PictureLink };
+
+std::unique_ptr<PictureFormBase> make(int kind)
+{
+    switch (kind) {
+    case Picture:
+        return std::make_unique<TImageF>();
+    case Sized:
+        return std::make_unique<TImageWidthF>();
+    default:
+        return std::make_unique<TImageLinkF>();
+    }
+}
+
+void addKindRows(const char *what)
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow(qPrintable(QStringLiteral("TImageF, %1").arg(QLatin1String(what)))) << int(Picture);
+    QTest::newRow(qPrintable(QStringLiteral("TImageWidthF, %1").arg(QLatin1String(what)))) << int(Sized);
+    QTest::newRow(qPrintable(QStringLiteral("TImageLinkF, %1").arg(QLatin1String(what)))) << int(PictureLink);
+}
+
+void pressOk(QWidget *dialog)
+{
+    QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+}
+
+} // namespace
+
+class ImageFormsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void composeTag_data();
+    void composeTag();
+    void typedAndPickedThroughTheKeyboard_data();
+    void typedAndPickedThroughTheKeyboard();
+    void originalSizeFlagToggles_data();
+    void originalSizeFlagToggles();
+    void widthIsAlways64();
+    void fieldsKeptAcrossOpenings_data();
+    void fieldsKeptAcrossOpenings();
+    void cancelCloseBoxAndEscape_data();
+    void cancelCloseBoxAndEscape();
+};
+
+void ImageFormsTest::composeTag_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("originalSize");
+    QTest::addColumn<QString>("link"); // TImageLinkF only; a null string leaves the field untouched
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("picture") << int(Picture) << "jpg" << "123" << "Кот" << false << QString() << "^jpg123^Кот^";
+    QTest::newRow("picture, original size") << int(Picture) << "jpg" << "123" << "Кот" << true << QString()
+                                            << "^jpgo123^Кот^";
+    QTest::newRow("picture, jpeg") << int(Picture) << "jpeg" << "5" << "Кот" << true << QString() << "^jpego5^Кот^";
+    QTest::newRow("picture, format not in the list") << int(Picture) << "bmp" << "123" << "Кот" << false << QString()
+                                                     << "^bmp123^Кот^";
+    QTest::newRow("picture, empty title") << int(Picture) << "jpg" << "123" << "" << false << QString() << "^jpg123^^";
+    QTest::newRow("picture, all empty") << int(Picture) << "" << "" << "" << false << QString() << "^^^";
+    QTest::newRow("picture, caret in title") << int(Picture) << "jpg" << "1" << "a^b" << false << QString()
+                                             << "^jpg1^a^b^";
+
+    QTest::newRow("width") << int(Sized) << "jpg" << "123" << "Кот" << false << QString() << "^jpg123:64^Кот^";
+    QTest::newRow("width, original size") << int(Sized) << "jpg" << "123" << "Кот" << true << QString()
+                                          << "^jpgo123:64^Кот^";
+    QTest::newRow("width, png") << int(Sized) << "png" << "7" << "Лого" << false << QString() << "^png7:64^Лого^";
+    QTest::newRow("width, text fields empty") << int(Sized) << "" << "" << "" << false << QString() << "^:64^^";
+
+    QTest::newRow("link, untouched address") << int(PictureLink) << "jpg" << "123" << "Кот" << false << QString()
+                                             << "^url^http://^jpg123^Кот^";
+    QTest::newRow("link, original size") << int(PictureLink) << "jpg" << "123" << "Кот" << true << QString()
+                                         << "^url^http://^jpgo123^Кот^";
+    QTest::newRow("link, gif") << int(PictureLink) << "gif" << "45" << "Баннер" << false << "http://example.org/a"
+                               << "^url^http://example.org/a^gif45^Баннер^";
+    QTest::newRow("link, all empty") << int(PictureLink) << "" << "" << "" << false << "" << "^url^^^^";
+}
+
+void ImageFormsTest::composeTag()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, format);
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+    QFETCH(bool, originalSize);
+    QFETCH(QString, link);
+    QFETCH(QString, tag);
+
+    const auto dialog = make(kind);
+    auto *editId = child<QLineEdit>(dialog.get(), "EditID");
+    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
+    auto *editTitle = child<QLineEdit>(dialog.get(), "Edit1");
+    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
+    QVERIFY(editId && formatBox && editTitle && check);
+    formatBox->setEditText(format);
+    editId->setText(id);
+    editTitle->setText(title);
+    check->setChecked(originalSize);
+    if (!link.isNull()) {
+        auto *editLink = child<QLineEdit>(dialog.get(), "Edit2");
+        QVERIFY(editLink);
+        editLink->setText(link);
+    }
+    QCOMPARE(dialog->composeTag(), tag);
+}
+
+void ImageFormsTest::typedAndPickedThroughTheKeyboard_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("formatKeys"); // keys pressed in the format box after clearing it
+    QTest::addColumn<QString>("formatTyped");
+    QTest::addColumn<QString>("tag");
+
+    // Up from "jpg" picks "jpeg"; typed text keeps its case and is not
+    // swapped for a list entry.
+    QTest::newRow("TImageF, picked") << int(Picture) << QList<int>{Qt::Key_Up} << "" << "^jpeg5^Кот^";
+    QTest::newRow("TImageF, typed upper case") << int(Picture) << QList<int>{} << "JPG" << "^JPG5^Кот^";
+    QTest::newRow("TImageWidthF, typed") << int(Sized) << QList<int>{} << "bmp" << "^bmp5:64^Кот^";
+    QTest::newRow("TImageLinkF, picked") << int(PictureLink) << QList<int>{Qt::Key_Down} << ""
+                                         << "^url^http://^png5^Кот^";
+}
+
+void ImageFormsTest::typedAndPickedThroughTheKeyboard()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, formatKeys);
+    QFETCH(QString, formatTyped);
+    QFETCH(QString, tag);
+
+    const auto dialog = make(kind);
+    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
+    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
+    QVERIFY(formatBox);
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        QTest::keyClicks(child<QLineEdit>(dialog.get(), "EditID"), QStringLiteral("5"));
+        formatBox->setFocus();
+        for (int key : formatKeys)
+            QTest::keyClick(formatBox, Qt::Key(key));
+        if (!formatTyped.isEmpty()) {
+            formatBox->lineEdit()->selectAll();
+            QTest::keyClicks(formatBox->lineEdit(), formatTyped);
+        }
+        // Enter in the format box reaches the default button.
+        QTest::keyClick(formatBox->lineEdit(), Qt::Key_Return);
+    });
+    dialog->openFor(QStringLiteral("Кот"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), tag);
+    QCOMPARE(formatBox->count(), 4);
+}
+
+void ImageFormsTest::originalSizeFlagToggles_data()
+{
+    addKindRows("two clicks");
+}
+
+void ImageFormsTest::originalSizeFlagToggles()
+{
+    QFETCH(int, kind);
+
+    const auto dialog = make(kind);
+    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
+    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
+    child<QLineEdit>(dialog.get(), "EditID")->setText(QStringLiteral("9"));
+    for (int opening = 0; opening < 2; ++opening) {
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+            pressOk(dialog.get());
+        });
+        dialog->openFor(QStringLiteral("t"));
+        QVERIFY(waiter.acted());
+    }
+
+    QCOMPARE(inserted.count(), 2);
+    const QString set = inserted.at(0).at(0).toString();
+    const QString clear = inserted.at(1).at(0).toString();
+    QVERIFY2(set.contains(QLatin1String("^jpgo9")), qPrintable(set));
+    QVERIFY2(clear.contains(QLatin1String("^jpg9")), qPrintable(clear));
+    // The flag adds the one letter and nothing else.
+    QCOMPARE(QString(set).replace(QLatin1String("jpgo9"), QLatin1String("jpg9")), clear);
+}
+
+void ImageFormsTest::widthIsAlways64()
+{
+    TImageWidthF dialog;
+    QSignalSpy inserted(&dialog, &TImageWidthF::insertTag);
+    auto *editW = child<QLineEdit>(&dialog, "EditW");
+    QVERIFY(editW);
+    bool widthFocused = true;
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        QTest::keyClicks(editW, QStringLiteral("1"));
+        auto *editId = child<QLineEdit>(&dialog, "EditID");
+        editId->setFocus();
+        QTest::keyClick(editId, Qt::Key_Tab);
+        widthFocused = editW->hasFocus();
+        pressOk(&dialog);
+    });
+    dialog.openFor(QStringLiteral("Кот"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!editW->isEnabled());
+    QVERIFY(!widthFocused);
+    QCOMPARE(editW->text(), QStringLiteral("64"));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^jpg:64^Кот^"));
+}
+
+void ImageFormsTest::fieldsKeptAcrossOpenings_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("TImageF") << int(Picture) << "^pngo77^^";
+    QTest::newRow("TImageWidthF") << int(Sized) << "^pngo77:64^^";
+    QTest::newRow("TImageLinkF") << int(PictureLink) << "^url^http://example.org^pngo77^^";
+}
+
+void ImageFormsTest::fieldsKeptAcrossOpenings()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, tag);
+
+    const auto dialog = make(kind);
+    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
+    auto *editId = child<QLineEdit>(dialog.get(), "EditID");
+    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
+    auto *editTitle = child<QLineEdit>(dialog.get(), "Edit1");
+    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
+    auto *editLink = child<QLineEdit>(dialog.get(), "Edit2");
+    QVERIFY(editId && formatBox && editTitle && check);
+    QCOMPARE(editLink != nullptr, kind == PictureLink);
+
+    {   // Everything changed, then "Отмена".
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            QTest::keyClicks(editId, QStringLiteral("77"));
+            QTest::keyClick(formatBox, Qt::Key_Down);
+            QTest::keyClick(check, Qt::Key_Space);
+            if (editLink) {
+                editLink->end(false);
+                QTest::keyClicks(editLink, QStringLiteral("example.org"));
+            }
+            QTest::mouseClick(child<QPushButton>(dialog.get(), "Button2"), Qt::LeftButton);
+        });
+        dialog->openFor(QStringLiteral("Кот"));
+        QVERIFY(waiter.acted());
+    }
+    QString titleOnOpening = QStringLiteral("not read");
+    {   // Opened with nothing selected.
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            titleOnOpening = editTitle->text();
+            pressOk(dialog.get());
+        });
+        dialog->openFor(QString());
+        QVERIFY(waiter.acted());
+    }
+
+    QCOMPARE(titleOnOpening, QString());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), tag);
+}
+
+void ImageFormsTest::cancelCloseBoxAndEscape_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("how");
+
+    for (const char *how : {"Отмена", "close box", "Esc, then close box"}) {
+        for (int kind : {int(Picture), int(Sized), int(PictureLink)}) {
+            static const char *const names[] = {"TImageF", "TImageWidthF", "TImageLinkF"};
+            QTest::addRow("%s, %s", names[kind], how) << kind << QString::fromUtf8(how);
+        }
+    }
+}
+
+void ImageFormsTest::cancelCloseBoxAndEscape()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, how);
+
+    const auto dialog = make(kind);
+    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
+    bool shownAfterEscape = true;
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        if (how == QStringLiteral("Отмена")) {
+            QTest::mouseClick(child<QPushButton>(dialog.get(), "Button2"), Qt::LeftButton);
+            return;
+        }
+        if (how.startsWith(QLatin1String("Esc"))) {
+            QTest::keyClick(child<QLineEdit>(dialog.get(), "EditID"), Qt::Key_Escape);
+            shownAfterEscape = dialog->isVisible();
+        }
+        dialog->close();
+    });
+    dialog->openFor(QStringLiteral("Кот"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(shownAfterEscape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(inserted.count(), 0);
+}
+
+QTEST_MAIN(ImageFormsTest)
+#include "tst_ImageForms.moc"

@@ -1,0 +1,283 @@
+#include "DialogTestSupport.h"
+
+#include "dialogs/LinkForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+void clickRadio(QRadioButton *button)
+{
+    // On the indicator, which is inside the clickable area in every style.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+} // namespace
+
+class LinkFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void composeTag_data();
+    void composeTag();
+    void okInsertsTagAndHides_data();
+    void okInsertsTagAndHides();
+    void cancelAndCloseBoxInsertNothing_data();
+    void cancelAndCloseBoxInsertNothing();
+    void escapeDoesNothing();
+    void radioButtons_data();
+    void radioButtons();
+    void fieldsKeptAcrossOpenings();
+    void longSelectionKeptWhole();
+};
+
+void LinkFormTest::composeTag_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("untouched address") << "Главная" << "http://" << "^url^http://^Главная^";
+    QTest::newRow("mail address") << "Написать" << "mailto:me@example.org" << "^url^mailto:me@example.org^Написать^";
+    QTest::newRow("address without prefix") << "Сайт" << "example.org" << "^url^example.org^Сайт^";
+    QTest::newRow("empty text") << "" << "http://example.org" << "^url^http://example.org^^";
+    QTest::newRow("everything empty") << "" << "" << "^url^^^";
+    QTest::newRow("carets and colons unchanged") << "a^b:c" << "http://x/?a=1:2" << "^url^http://x/?a=1:2^a^b:c^";
+    QTest::newRow("selection across lines") << "один\r\nдва" << "http://" << "^url^http://^один\r\nдва^";
+    QTest::newRow("character without a Windows-1251 byte") << "日" << "http://" << "^url^http://^?^";
+}
+
+void LinkFormTest::composeTag()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QFETCH(QString, tag);
+
+    TLinkF dialog;
+    auto *editText = child<QLineEdit>(&dialog, "EditText");
+    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
+    QVERIFY(editText && editLink);
+    editText->setText(text);
+    editLink->setText(address);
+    QCOMPARE(dialog.composeTag(), tag);
+}
+
+void LinkFormTest::okInsertsTagAndHides_data()
+{
+    QTest::addColumn<QString>("pressedOn");
+
+    QTest::newRow("click on OK") << "Button1";
+    QTest::newRow("Enter in the text field") << "EditText";
+    QTest::newRow("Enter in the address field") << "EditLink";
+    QTest::newRow("Enter on the radio button") << "RadioButton1";
+}
+
+void LinkFormTest::okInsertsTagAndHides()
+{
+    QFETCH(QString, pressedOn);
+
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *shown) {
+        QCOMPARE(shown, static_cast<QWidget *>(&dialog));
+        auto *target = dialog.findChild<QWidget *>(pressedOn);
+        QVERIFY(target);
+        if (pressedOn == QLatin1String("Button1"))
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(target, Qt::Key_Return);
+    });
+    dialog.openFor(QStringLiteral("Главная"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^url^http://^Главная^"));
+}
+
+void LinkFormTest::cancelAndCloseBoxInsertNothing_data()
+{
+    QTest::addColumn<bool>("closeBox");
+
+    QTest::newRow("Отмена") << false;
+    QTest::newRow("close box") << true;
+}
+
+void LinkFormTest::cancelAndCloseBoxInsertNothing()
+{
+    QFETCH(bool, closeBox);
+
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        if (closeBox)
+            dialog.close();
+        else
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+    });
+    dialog.openFor(QStringLiteral("Главная"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(inserted.count(), 0);
+}
+
+void LinkFormTest::escapeDoesNothing()
+{
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    bool shownAfterEscape = false;
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        QTest::keyClick(child<QLineEdit>(&dialog, "EditLink"), Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        shownAfterEscape = dialog.isVisible();
+        dialog.close();
+    });
+    dialog.openFor(QStringLiteral("x"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(shownAfterEscape);
+    QCOMPARE(inserted.count(), 0);
+}
+
+void LinkFormTest::radioButtons_data()
+{
+    // Steps: "click:<radio button>", "type:<text>" (typed at the end of the
+    // address field), "down:<radio button>" (arrow key on that button).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("mailChecked");
+
+    QTest::newRow("E-mail writes the mail prefix")
+        << QStringList{"click:RadioButton2"} << "mailto:" << true;
+    QTest::newRow("mailbox typed after the prefix")
+        << QStringList{"click:RadioButton2", "type:me@example.org"} << "mailto:me@example.org" << true;
+    QTest::newRow("switching away and back drops the typed address")
+        << QStringList{"type:example.org", "click:RadioButton2", "click:RadioButton1"} << "http://" << false;
+    QTest::newRow("checked E-mail clicked again changes nothing")
+        << QStringList{"click:RadioButton2", "type:me@example.org", "click:RadioButton2"} << "mailto:me@example.org"
+        << true;
+    QTest::newRow("checked URL clicked changes nothing")
+        << QStringList{"type:example.org", "click:RadioButton1"} << "http://example.org" << false;
+    QTest::newRow("arrow key moves the choice and writes the prefix")
+        << QStringList{"type:example.org", "down:RadioButton1"} << "mailto:" << true;
+}
+
+void LinkFormTest::radioButtons()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, address);
+    QFETCH(bool, mailChecked);
+
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
+    QVERIFY(editLink);
+    QString addressBeforeOk;
+    bool mailCheckedBeforeOk = false;
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        for (const QString &step : steps) {
+            const QString what = step.section(QLatin1Char(':'), 0, 0);
+            const QString arg = step.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("type")) {
+                editLink->setFocus();
+                editLink->end(false);
+                QTest::keyClicks(editLink, arg);
+            } else if (what == QLatin1String("click")) {
+                clickRadio(dialog.findChild<QRadioButton *>(arg));
+            } else {
+                auto *radio = dialog.findChild<QRadioButton *>(arg);
+                radio->setFocus();
+                QTest::keyClick(radio, Qt::Key_Down);
+            }
+        }
+        addressBeforeOk = editLink->text();
+        mailCheckedBeforeOk = child<QRadioButton>(&dialog, "RadioButton2")->isChecked();
+        QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+    });
+    dialog.openFor(QStringLiteral("Текст"));
+
+    QVERIFY(waiter.acted());
+    QCOMPARE(addressBeforeOk, address);
+    QCOMPARE(mailCheckedBeforeOk, mailChecked);
+    // OK writes the field as it stands, whichever button is checked.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), "^url^" + address + "^Текст^");
+}
+
+void LinkFormTest::fieldsKeptAcrossOpenings()
+{
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    auto *editText = child<QLineEdit>(&dialog, "EditText");
+    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
+    auto *mail = child<QRadioButton>(&dialog, "RadioButton2");
+    QVERIFY(editText && editLink && mail);
+
+    {   // A mail link, inserted.
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            clickRadio(mail);
+            editLink->end(false);
+            QTest::keyClicks(editLink, QStringLiteral("me@example.org"));
+            QTest::keyClick(editLink, Qt::Key_Return);
+        });
+        dialog.openFor(QStringLiteral("Написать"));
+        QVERIFY(waiter.acted());
+    }
+    {   // Opened with nothing selected: the text field is emptied, the rest
+        // is as it was; both fields edited, then cancelled.
+        QString textOnOpening, addressOnOpening;
+        bool mailOnOpening = false;
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            textOnOpening = editText->text();
+            addressOnOpening = editLink->text();
+            mailOnOpening = mail->isChecked();
+            QTest::keyClicks(editText, QStringLiteral("другой"));
+            editLink->end(false);
+            QTest::keyClicks(editLink, QStringLiteral(".ru"));
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+        });
+        dialog.openFor(QString());
+        QVERIFY(waiter.acted());
+        QCOMPARE(textOnOpening, QString());
+        QCOMPARE(addressOnOpening, QStringLiteral("mailto:me@example.org"));
+        QVERIFY(mailOnOpening);
+    }
+    {   // The edited address survives "Отмена"; the text comes from the new selection.
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            QTest::keyClick(editText, Qt::Key_Return);
+        });
+        dialog.openFor(QString());
+        QVERIFY(waiter.acted());
+    }
+
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^url^mailto:me@example.org^Написать^"));
+    QCOMPARE(inserted.at(1).at(0).toString(), QStringLiteral("^url^mailto:me@example.org.ru^^"));
+}
+
+void LinkFormTest::longSelectionKeptWhole()
+{
+    // Longer than QLineEdit's default limit of 32767 characters.
+    const QString selection(40000, QLatin1Char('x'));
+    TLinkF dialog;
+    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+    });
+    dialog.openFor(selection);
+
+    QVERIFY(waiter.acted());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), "^url^http://^" + selection + "^");
+}
+
+QTEST_MAIN(LinkFormTest)
+#include "tst_LinkForm.moc"

@@ -1,0 +1,362 @@
+#include "DialogTestSupport.h"
+
+#include "dialogs/ColorDropDown.h"
+#include "dialogs/RunLineForm.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// "auto", "RRGGBB" or "system:<QPalette role name>".
+markup::ColorChoice colorFrom(const QString &text)
+{
+    if (text == QLatin1String("auto"))
+        return markup::AutomaticColor{};
+    if (text.startsWith(QLatin1String("system:"))) {
+        const QByteArray role = text.mid(7).toLatin1();
+        return markup::SystemColor{QMetaEnum::fromType<QPalette::ColorRole>().keyToValue(role.constData())};
+    }
+    const uint rgb = text.toUInt(nullptr, 16);
+    return markup::Rgb{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+}
+
+// Clicks `dropDown` and, in the panel that drops down, the choice `choiceName`.
+// Returns false when the panel did not open or had no such choice.
+bool pickFromPanel(ColorDropDown *dropDown, const char *choiceName)
+{
+    bool found = false;
+    WindowWaiter waiter(WindowWaiter::popup(), [&](QWidget *panel) {
+        auto *choice = panel->findChild<QAbstractButton *>(QLatin1String(choiceName));
+        found = choice != nullptr;
+        if (choice)
+            QTest::mouseClick(choice, Qt::LeftButton);
+        else
+            panel->close();
+    });
+    QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(10, dropDown->height() / 2));
+    return waiter.acted() && found && !waiter.closedByForce();
+}
+
+} // namespace
+
+class RunLineFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void composeTag_data();
+    void composeTag();
+    void colorsFromThePanel_data();
+    void colorsFromThePanel();
+    void systemColorForTheBackground();
+    void otherColorsChooser_data();
+    void otherColorsChooser();
+    void panelChoices();
+    void okInsertsTagAndHides_data();
+    void okInsertsTagAndHides();
+    void cancelCloseBoxAndEscape_data();
+    void cancelCloseBoxAndEscape();
+    void fieldsKeptAcrossOpenings();
+};
+
+void RunLineFormTest::cleanup()
+{
+    QApplication::setPalette(QPalette());
+}
+
+void RunLineFormTest::composeTag_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("textColor");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("defaults") << "Привет" << "Scroll" << "left" << "100" << "auto" << "FFFFFF"
+                              << "^run:Scroll:FFFFFF:left:100:000000^Привет^";
+    QTest::newRow("red text, automatic background") << "Привет" << "Scroll" << "left" << "100" << "FF0000" << "auto"
+                                                    << "^run:Scroll:000000:left:100:FF0000^Привет^";
+    QTest::newRow("background second, text colour fifth")
+        << "Привет" << "Scroll" << "left" << "100" << "0A0B0C" << "FF8000"
+        << "^run:Scroll:FF8000:left:100:0A0B0C^Привет^";
+    QTest::newRow("other type, direction, duration") << "Привет" << "Alternate" << "right" << "50" << "auto"
+                                                     << "FFFFFF" << "^run:Alternate:FFFFFF:right:50:000000^Привет^";
+    QTest::newRow("type typed by hand") << "Привет" << "Bounce" << "left" << "100" << "auto" << "FFFFFF"
+                                        << "^run:Bounce:FFFFFF:left:100:000000^Привет^";
+    QTest::newRow("empty duration") << "Привет" << "Scroll" << "left" << "" << "auto" << "FFFFFF"
+                                    << "^run:Scroll:FFFFFF:left::000000^Привет^";
+    QTest::newRow("empty text") << "" << "Scroll" << "left" << "100" << "auto" << "FFFFFF"
+                                << "^run:Scroll:FFFFFF:left:100:000000^^";
+    QTest::newRow("every text field empty") << "" << "" << "" << "" << "auto" << "FFFFFF"
+                                            << "^run::FFFFFF:::000000^^";
+}
+
+void RunLineFormTest::composeTag()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, type);
+    QFETCH(QString, direction);
+    QFETCH(QString, duration);
+    QFETCH(QString, textColor);
+    QFETCH(QString, background);
+    QFETCH(QString, tag);
+
+    TRunLineF dialog;
+    auto *editText = child<QLineEdit>(&dialog, "EditText");
+    auto *typeBox = child<QComboBox>(&dialog, "ComboBoxType");
+    auto *directionBox = child<QComboBox>(&dialog, "ComboBoxPosition");
+    auto *editLoop = child<QLineEdit>(&dialog, "EditLoop");
+    auto *colText = child<ColorDropDown>(&dialog, "ColText");
+    auto *colBg = child<ColorDropDown>(&dialog, "ColBg");
+    QVERIFY(editText && typeBox && directionBox && editLoop && colText && colBg);
+    editText->setText(text);
+    typeBox->setEditText(type);
+    directionBox->setEditText(direction);
+    editLoop->setText(duration);
+    colText->setColor(colorFrom(textColor));
+    colBg->setColor(colorFrom(background));
+    QCOMPARE(dialog.composeTag(), tag);
+}
+
+void RunLineFormTest::colorsFromThePanel_data()
+{
+    QTest::addColumn<QString>("dropDown");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("textColorString");
+    QTest::addColumn<QString>("backgroundColorString");
+
+    QTest::newRow("red text") << "ColText" << "color_FF0000" << "FF0000" << "FFFFFF";
+    QTest::newRow("automatic background") << "ColBg" << "automaticChoice" << "000000" << "000000";
+    QTest::newRow("grey background") << "ColBg" << "color_969696" << "000000" << "969696";
+    QTest::newRow("white text") << "ColText" << "color_FFFFFF" << "FFFFFF" << "FFFFFF";
+}
+
+void RunLineFormTest::colorsFromThePanel()
+{
+    QFETCH(QString, dropDown);
+    QFETCH(QString, choice);
+    QFETCH(QString, textColorString);
+    QFETCH(QString, backgroundColorString);
+
+    TRunLineF dialog;
+    QCOMPARE(dialog.textColorString(), QStringLiteral("000000"));
+    QCOMPARE(dialog.backgroundColorString(), QStringLiteral("FFFFFF"));
+    auto *button = dialog.findChild<ColorDropDown *>(dropDown);
+    QVERIFY(button);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QVERIFY(pickFromPanel(button, qPrintable(choice)));
+    QCOMPARE(dialog.textColorString(), textColorString);
+    QCOMPARE(dialog.backgroundColorString(), backgroundColorString);
+    child<QLineEdit>(&dialog, "EditText")->setText(QStringLiteral("Привет"));
+    QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:%1:left:100:%2^Привет^")
+                                      .arg(backgroundColorString, textColorString));
+}
+
+void RunLineFormTest::systemColorForTheBackground()
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
+    QApplication::setPalette(palette);
+
+    TRunLineF dialog;
+    auto *colBg = child<ColorDropDown>(&dialog, "ColBg");
+    QVERIFY(colBg);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(pickFromPanel(colBg, "systemColor_Highlight"));
+    QVERIFY(colBg->color() == markup::ColorChoice(markup::SystemColor{QPalette::Highlight}));
+    child<QLineEdit>(&dialog, "EditText")->setText(QStringLiteral("Привет"));
+    QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:123456:left:100:000000^Привет^"));
+
+    // The choice stays "the highlight colour", so a new palette is followed.
+    palette.setColor(QPalette::Highlight, QColor(0xAB, 0xCD, 0xEF));
+    QApplication::setPalette(palette);
+    QCOMPARE(dialog.backgroundColorString(), QStringLiteral("ABCDEF"));
+    QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:ABCDEF:left:100:000000^Привет^"));
+}
+
+void RunLineFormTest::otherColorsChooser_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("textColorString");
+
+    QTest::newRow("colour chosen") << true << "0A0B0C";
+    QTest::newRow("chooser cancelled") << false << "FF0000";
+}
+
+void RunLineFormTest::otherColorsChooser()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QString, textColorString);
+
+    TRunLineF dialog;
+    auto *colText = child<ColorDropDown>(&dialog, "ColText");
+    QVERIFY(colText);
+    colText->setColor(markup::Rgb{255, 0, 0});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QColor offered;
+    WindowWaiter chooser(WindowWaiter::modalOf<QColorDialog>(), [&](QWidget *shown) {
+        auto *colorDialog = static_cast<QColorDialog *>(shown);
+        offered = colorDialog->currentColor();
+        colorDialog->setCurrentColor(QColor(10, 11, 12));
+        if (accepted)
+            colorDialog->accept();
+        else
+            colorDialog->reject();
+    });
+    QVERIFY(pickFromPanel(colText, "otherColorsChoice"));
+    QTRY_VERIFY(chooser.acted());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(!chooser.closedByForce());
+    QCOMPARE(offered, QColor(255, 0, 0));
+    QCOMPARE(dialog.textColorString(), textColorString);
+}
+
+void RunLineFormTest::panelChoices()
+{
+    ColorDropDown dropDown;
+    auto *panel = dropDown.menu();
+    QVERIFY(panel);
+    QStringList captions;
+    for (auto *button : panel->findChildren<QAbstractButton *>()) {
+        if (!button->text().isEmpty())
+            captions << button->text() + QLatin1Char('|') + button->toolTip();
+    }
+    captions.sort();
+    // Two choices with captions, and no "none" choice.
+    QCOMPARE(captions, (QStringList{"Автоматически|Автоматически", "Другие цвета...|Другие цвета"}));
+    QVERIFY(!panel->isTearOffEnabled());
+    for (const char *role : {"Window", "WindowText", "Button", "ButtonText", "Highlight", "HighlightedText"})
+        QVERIFY2(panel->findChild<QAbstractButton *>(QStringLiteral("systemColor_") + QLatin1String(role)), role);
+}
+
+void RunLineFormTest::okInsertsTagAndHides_data()
+{
+    QTest::addColumn<QString>("pressedOn");
+
+    QTest::newRow("click on OK") << "Button1";
+    QTest::newRow("Enter in the text field") << "EditText";
+    QTest::newRow("Enter in the type box") << "ComboBoxType";
+    QTest::newRow("Enter on a colour button") << "ColBg";
+}
+
+void RunLineFormTest::okInsertsTagAndHides()
+{
+    QFETCH(QString, pressedOn);
+
+    TRunLineF dialog;
+    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        auto *target = dialog.findChild<QWidget *>(pressedOn);
+        QVERIFY(target);
+        if (auto *box = qobject_cast<QComboBox *>(target))
+            target = box->lineEdit();
+        if (pressedOn == QLatin1String("Button1"))
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(target, Qt::Key_Return);
+    });
+    dialog.openFor(QStringLiteral("Привет"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^run:Scroll:FFFFFF:left:100:000000^Привет^"));
+}
+
+void RunLineFormTest::cancelCloseBoxAndEscape_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Отмена") << "Отмена";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Esc, then close box") << "Esc";
+}
+
+void RunLineFormTest::cancelCloseBoxAndEscape()
+{
+    QFETCH(QString, how);
+
+    TRunLineF dialog;
+    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    bool shownAfterEscape = true;
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        if (how == QStringLiteral("Отмена")) {
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+            return;
+        }
+        if (how == QLatin1String("Esc")) {
+            QTest::keyClick(child<QLineEdit>(&dialog, "EditLoop"), Qt::Key_Escape);
+            shownAfterEscape = dialog.isVisible();
+        }
+        dialog.close();
+    });
+    dialog.openFor(QStringLiteral("Привет"));
+
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(shownAfterEscape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(inserted.count(), 0);
+}
+
+void RunLineFormTest::fieldsKeptAcrossOpenings()
+{
+    TRunLineF dialog;
+    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    auto *editText = child<QLineEdit>(&dialog, "EditText");
+    auto *typeBox = child<QComboBox>(&dialog, "ComboBoxType");
+    auto *directionBox = child<QComboBox>(&dialog, "ComboBoxPosition");
+    auto *editLoop = child<QLineEdit>(&dialog, "EditLoop");
+    auto *colText = child<ColorDropDown>(&dialog, "ColText");
+    QVERIFY(editText && typeBox && directionBox && editLoop && colText);
+
+    {   // Everything but the text changed, then "Отмена".
+        bool picked = false;
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            QTest::keyClick(typeBox, Qt::Key_Up);
+            directionBox->lineEdit()->selectAll();
+            QTest::keyClicks(directionBox->lineEdit(), QStringLiteral("right"));
+            editLoop->selectAll();
+            QTest::keyClicks(editLoop, QStringLiteral("50"));
+            picked = pickFromPanel(colText, "color_FF0000");
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+        });
+        dialog.openFor(QStringLiteral("Привет"));
+        QVERIFY(waiter.acted());
+        QVERIFY(picked);
+    }
+    QString textOnOpening = QStringLiteral("not read");
+    {   // Opened with nothing selected.
+        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            textOnOpening = editText->text();
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+        });
+        dialog.openFor(QString());
+        QVERIFY(waiter.acted());
+    }
+
+    QCOMPARE(textOnOpening, QString());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^run:Alternate:FFFFFF:right:50:FF0000^^"));
+}
+
+QTEST_MAIN(RunLineFormTest)
+#include "tst_RunLineForm.moc"

@@ -1,0 +1,289 @@
+#include "editor/Memo.h"
+
+#include "platform/DisplayLines.h"
+#include "platform/StatusPanels.h"
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+using editor::TMemo;
+
+class MemoTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture {
+        QWidget window;
+        TMemo *memo;
+        platform::StatusPanels *status;
+        QLabel *label;
+    };
+
+    static std::unique_ptr<Fixture> makeEditor(int width = 400, int height = 300, bool attach = true)
+    {
+        auto f = std::make_unique<Fixture>();
+        f->memo = new TMemo(&f->window);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPointSize(10);
+        f->memo->setEditorFont(font);
+        f->memo->setGeometry(0, 0, width, height);
+        f->status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
+                                                {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
+                                               &f->window);
+        f->label = new QLabel(&f->window);
+        f->label->hide();
+        if (attach)
+            f->memo->attachPositionLabel(f->label, f->status);
+        f->window.resize(width, height + 40);
+        f->window.show();
+        if (!QTest::qWaitForWindowExposed(&f->window))
+            qFatal("editor window not exposed");
+        return f;
+    }
+
+    // The rows the editor itself lays out, by forcing the layout of every block.
+    static std::vector<int> widgetRowStarts(TMemo *memo)
+    {
+        std::vector<int> starts;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            memo->document()->documentLayout()->blockBoundingRect(block);
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                starts.push_back(block.position() + block.layout()->lineAt(i).textStart());
+        }
+        return starts;
+    }
+
+    static void checkLinesMatchWidget(TMemo *memo)
+    {
+        const std::vector<int> starts = widgetRowStarts(memo);
+        const bool emptyLast = memo->document()->lastBlock().length() <= 1;
+        QCOMPARE(memo->LineCount(), int(starts.size()) - (emptyLast ? 1 : 0));
+        for (int line = 0; line < int(starts.size()); ++line) {
+            QCOMPARE(memo->LineIndex(line), starts[std::size_t(line)]);
+            QCOMPARE(memo->LineFromChar(starts[std::size_t(line)]), line);
+        }
+        QCOMPARE(memo->LineIndex(int(starts.size())), -1);
+    }
+
+    static QString mixedText(quint32 seed, int paragraphs)
+    {
+        QRandomGenerator random(seed);
+        const QStringList words = {QStringLiteral("^br^"), QStringLiteral("Привет"), QStringLiteral("url"),
+                                   QStringLiteral("a\tb"), QStringLiteral("^jpg123^Кот^"),
+                                   QStringLiteral("слово-за-словом"), QString(70, QLatin1Char('x')),
+                                   QStringLiteral("12345"), QStringLiteral("  "), QStringLiteral("ё")};
+        QString text;
+        for (int p = 0; p < paragraphs; ++p) {
+            const int count = random.bounded(0, 40);
+            for (int w = 0; w < count; ++w)
+                text += words[random.bounded(int(words.size()))] + (random.bounded(3) ? QStringLiteral(" ") : QString());
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+
+private slots:
+    void startsAtLineOneColumnZero()
+    {
+        auto f = makeEditor();
+        f->memo->UpdateCaretPosition();
+        QCOMPARE(f->status->panelText(1), QStringLiteral("1"));
+        QCOMPARE(f->status->panelText(2), QStringLiteral("0"));
+        QCOMPARE(f->label->text(), QStringLiteral("(1,0)"));
+        QCOMPARE(f->memo->LineCount(), 0);
+    }
+
+    void reportsNothingWithoutALabel()
+    {
+        auto f = makeEditor(400, 300, false);
+        f->memo->setPlainText(QStringLiteral("abc\ndef"));
+        f->memo->moveCursor(QTextCursor::End);
+        QCOMPARE(f->status->panelText(1), QString());
+        QCOMPARE(f->label->text(), QString());
+    }
+
+    void caretPositionFollowsTheSelectionStart_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        // Eleven lines "line NN" then "12345678"; line 12 column 5 is offset 88 + 5.
+        QTest::newRow("caret") << 93 << 93 << QStringLiteral("(12,5)");
+        QTest::newRow("selection left to right") << 93 << 96 << QStringLiteral("(12,5)");
+        QTest::newRow("selection right to left") << 96 << 93 << QStringLiteral("(12,5)");
+        QTest::newRow("start of text") << 0 << 0 << QStringLiteral("(1,0)");
+        QTest::newRow("end of a line") << 7 << 7 << QStringLiteral("(1,7)");
+    }
+
+    void caretPositionFollowsTheSelectionStart()
+    {
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        auto f = makeEditor();
+        QString text;
+        for (int i = 1; i <= 11; ++i)
+            text += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
+        text += QStringLiteral("12345678");
+        f->memo->setPlainText(text);
+        QTextCursor cursor = f->memo->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        f->memo->setTextCursor(cursor);
+        QCOMPARE(f->label->text(), label);
+        const QStringList parts = label.mid(1, label.size() - 2).split(QLatin1Char(','));
+        QCOMPARE(f->status->panelText(1), parts[0]);
+        QCOMPARE(f->status->panelText(2), parts[1]);
+    }
+
+    void wrappedRowsAreLinesOfTheirOwn()
+    {
+        auto f = makeEditor(300, 300);
+        const QString paragraph = QString(QStringLiteral("word ")).repeated(40);
+        f->memo->setPlainText(QStringLiteral("top\n") + paragraph + QStringLiteral("\nbottom"));
+        const int second = f->memo->LineIndex(2);
+        QVERIFY(second > 4 && second < 4 + paragraph.size());
+        QTextCursor cursor = f->memo->textCursor();
+        cursor.setPosition(second);
+        f->memo->setTextCursor(cursor);
+        QCOMPARE(f->label->text(), QStringLiteral("(3,0)"));
+        QVERIFY(f->memo->LineCount() >= 5);
+        checkLinesMatchWidget(f->memo);
+
+        f->memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QCOMPARE(f->memo->LineCount(), 3);
+        QCOMPARE(f->memo->LineText(1), paragraph);
+    }
+
+    void lineQueriesMatchTheEditorsOwnLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("narrow") << 180 << 1u;
+        QTest::newRow("medium") << 420 << 2u;
+        QTest::newRow("wide") << 900 << 3u;
+    }
+
+    void lineQueriesMatchTheEditorsOwnLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(quint32, seed);
+        auto f = makeEditor(width, 300);
+        f->memo->setPlainText(mixedText(seed, 60));
+        checkLinesMatchWidget(f->memo);
+
+        // A width change recounts every block.
+        f->memo->resize(width / 2 + 60, 300);
+        QCoreApplication::processEvents();
+        checkLinesMatchWidget(f->memo);
+    }
+
+    void editsKeepTheCountsExact()
+    {
+        auto f = makeEditor(260, 300);
+        f->memo->setPlainText(mixedText(9, 30));
+        f->memo->LineCount();
+        QRandomGenerator random(42);
+        for (int round = 0; round < 60; ++round) {
+            QTextCursor cursor(f->memo->document());
+            const int length = f->memo->document()->characterCount() - 1;
+            cursor.setPosition(random.bounded(length + 1));
+            const int end = std::min(length, cursor.position() + random.bounded(30));
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            const QStringList pieces = {QStringLiteral("\n"), QStringLiteral("abc def "), QString(),
+                                        QStringLiteral("x\n\ny"), QString(90, QLatin1Char('z'))};
+            cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
+        }
+        checkLinesMatchWidget(f->memo);
+    }
+
+    void lineTextIsCutAt4096()
+    {
+        auto f = makeEditor();
+        f->memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        f->memo->setPlainText(QString(5000, QLatin1Char('a')) + QStringLiteral("\nb"));
+        QCOMPARE(f->memo->LineText(0).size(), 4096);
+        QCOMPARE(f->memo->LineText(1), QStringLiteral("b"));
+        QCOMPARE(f->memo->LineText(2), QString());
+        QCOMPARE(f->memo->LineCount(), 2);
+    }
+
+    void lineCountLeavesOutAnEmptyLastLine()
+    {
+        auto f = makeEditor();
+        const QList<std::pair<QString, int>> cases = {
+            {QString(), 0}, {QStringLiteral("a"), 1}, {QStringLiteral("a\n"), 1},
+            {QStringLiteral("a\n\n"), 2}, {QStringLiteral("\n"), 1}};
+        for (const auto &[text, count] : cases) {
+            f->memo->setPlainText(text);
+            QCOMPARE(f->memo->LineCount(), count);
+        }
+    }
+
+    void clearingALongTextResetsThePanels()
+    {
+        auto f = makeEditor();
+        f->memo->setPlainText(mixedText(5, 100));
+        f->memo->moveCursor(QTextCursor::End);
+        QVERIFY(f->status->panelText(1).toInt() > 50);
+        f->memo->clear();
+        QCOMPARE(f->status->panelText(1), QStringLiteral("1"));
+        QCOMPARE(f->status->panelText(2), QStringLiteral("0"));
+    }
+
+    void visibleLineCountUsesOuterHeightOverPixelHeightPlusTwo()
+    {
+        auto f = makeEditor(400, 300);
+        const int pixelHeight = QFontInfo(f->memo->font()).pixelSize();
+        QCOMPARE(f->memo->VisibleLineCount(), f->memo->height() / (pixelHeight + 2));
+    }
+
+    void firstVisibleLineFollowsScrolling()
+    {
+        auto f = makeEditor(300, 200);
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        f->memo->setPlainText(text);
+        QCOMPARE(f->memo->FirstVisibleLine(), 0);
+        f->memo->verticalScrollBar()->setValue(37);
+        QCOMPARE(f->memo->FirstVisibleLine(), 37);
+        const QTextCursor top = f->memo->cursorForPosition(QPoint(5, 5));
+        QCOMPARE(f->memo->LineFromChar(top.position()), 37);
+    }
+
+    void foreignCharactersBecomeQuestionMarksAsTheyEnter()
+    {
+        auto f = makeEditor();
+        f->memo->setFocus();
+        for (const QString &typed : {QStringLiteral("a"), QStringLiteral("ä"), QStringLiteral("Ж")}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(f->memo, &press);
+        }
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("x\u4E2D\U0001F600y\r\nz\rw"));
+        QApplication::clipboard()->setMimeData(mime);
+        f->memo->paste();
+        QCOMPARE(f->memo->toPlainText(), QStringLiteral("a?Жx??y\nz\nw"));
+    }
+
+    void keyUpReportsEveryReleasedKey()
+    {
+        auto f = makeEditor();
+        std::vector<int> released;
+        connect(f->memo, &TMemo::keyUp, this, [&](int key) { released.push_back(key); });
+        QTest::keyRelease(f->memo, Qt::Key_F4);
+        QTest::keyRelease(f->memo, Qt::Key_A);
+        QCOMPARE(released, (std::vector<int>{Qt::Key_F4, Qt::Key_A}));
+    }
+};
+
+QTEST_MAIN(MemoTest)
+#include "MemoTest.moc"
