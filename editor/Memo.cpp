@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
@@ -22,10 +23,9 @@
 
 namespace editor {
 
-static void drawRowText(QPainter &painter, const QTextBlock &block, const QTextLine &line,
-                        QPointF origin, int from, int to);
-
 namespace {
+
+constexpr int CaretCountBudgetMs = 50;
 
 QColor toQColor(Color color)
 {
@@ -88,6 +88,11 @@ void TMemo::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar
 void TMemo::UpdateCaretPosition()
 {
     if (!PositionLabel)
+        return;
+    // After a width change on a very long text the rows above the caret may
+    // still be uncounted; rather than freeze, the panels catch up when the
+    // idle-time count is done.
+    if (!m_lines->prepareFor(textCursor().selectionStart(), CaretCountBudgetMs))
         return;
     const int line = CaretLine() + 1;
     const int column = CaretColumn();
@@ -204,31 +209,35 @@ std::vector<TMemo::VisibleRow> TMemo::visibleRows() const
     return rows;
 }
 
-// Draws characters [from, to) of a row at the control's own positions; each
-// tab-separated piece is placed where the control puts it.
-static void drawRowText(QPainter &painter, const QTextBlock &block, const QTextLine &line,
-                        QPointF origin, int from, int to)
+// Draws characters [from, to) of a block with the glyphs the control itself
+// laid out, so they sit exactly on its character positions.
+static void drawGlyphs(QPainter &painter, const QTextBlock &block, QPointF origin, int from, int to)
 {
-    const QString text = block.text();
-    const qreal baseline = origin.y() + line.y() + line.ascent();
-    int pieceStart = from;
-    for (int i = from; i <= to; ++i) {
-        if (i < to && text[i] != QLatin1Char('\t'))
-            continue;
-        if (i > pieceStart) {
-            const qreal x = origin.x() + line.cursorToX(pieceStart);
-            painter.drawText(QPointF(x, baseline), text.mid(pieceStart, i - pieceStart));
-        }
-        pieceStart = i + 1;
-    }
+    const QList<QGlyphRun> runs = block.layout()->glyphRuns(from, to - from);
+    for (const QGlyphRun &run : runs)
+        painter.drawGlyphRun(origin, run);
 }
 
 void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
 {
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const MeasureText measure = [&metrics](const std::string &text) {
-        return TextExtent{metrics.horizontalAdvance(platform::fromCp1251(text)), metrics.height()};
+    const QFontMetricsF metrics(font);
+    if (m_advanceFont != font) {
+        m_advanceFont = font;
+        m_advances.assign(256, -1.0f);
+    }
+    // Runs are measured byte by byte from cached advances: the font is the
+    // control's own and has no kerning between the characters of a run.
+    const int lineHeight = int(std::ceil(metrics.height()));
+    const MeasureText measure = [&](const std::string &text) {
+        qreal width = 0;
+        for (unsigned char byte : text) {
+            float &advance = m_advances[byte];
+            if (advance < 0)
+                advance = float(metrics.horizontalAdvance(platform::fromCp1251(std::string_view(
+                    reinterpret_cast<const char *>(&byte), 1))[0]));
+            width += advance;
+        }
+        return TextExtent{int(std::lround(width)), lineHeight};
     };
 
     std::vector<std::string> texts;
@@ -239,7 +248,6 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
     }
 
     const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
-    const int lineHeight = measure("W").height;
     const QColor background = palette().color(QPalette::Base);
 
     for (const DrawOperation &op : operations) {
@@ -253,7 +261,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         if (op.kind == DrawOperation::Kind::Text) {
             painter.fillRect(QRectF(x, top, x2 - x, row.line.height()), background);
             painter.setPen(toQColor(op.color));
-            drawRowText(painter, row.block, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
+            drawGlyphs(painter, row.block, QPointF(row.origin.x(), top - row.line.y()), from, to);
         } else {
             const int y = int(std::floor(top));
             const int left = int(std::lround(x));
@@ -276,7 +284,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         const int to = std::min(row.start + row.length,
                                 row.line.xToCursor(viewport()->width() - row.origin.x()) + 1);
         if (from < to)
-            drawRowText(painter, row.block, row.line, row.origin, from, to);
+            drawGlyphs(painter, row.block, row.origin, from, to);
     }
 
     // The selection in the selection colours, over the coloured text.
@@ -299,7 +307,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         painter.setClipRect(area, Qt::IntersectClip);
         painter.fillRect(area, highlight);
         painter.setPen(highlightedText);
-        drawRowText(painter, row.block, row.line, row.origin, from, to);
+        drawGlyphs(painter, row.block, row.origin, from, to);
         painter.restore();
     }
 }

@@ -95,6 +95,8 @@ private:
     QPointer<QLabel> PositionLabel;
     QPointer<platform::StatusPanels> m_statusBar;
     QFont m_editorFont;
+    QFont m_advanceFont;
+    std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;
 };
 

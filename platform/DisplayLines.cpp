@@ -257,6 +257,18 @@ QString DisplayLines::lineText(int line, int limit)
     return text.mid(start, std::min(end - start, limit));
 }
 
+bool DisplayLines::prepareFor(int position, int budgetMs)
+{
+    checkGeometry();
+    const QTextBlock block = m_document->findBlock(std::max(0, position));
+    const int target = block.isValid() ? block.blockNumber() : int(m_rows.size());
+    QElapsedTimer clock;
+    clock.start();
+    while (m_prefixValid < target && clock.elapsed() < budgetMs)
+        extendPrefixTo(std::min(target, m_prefixValid + 64));
+    return m_prefixValid >= target;
+}
+
 void DisplayLines::completeNow()
 {
     checkGeometry();

@@ -48,6 +48,9 @@ public:
     std::vector<int> rowStarts(const QTextBlock &block);
 
     bool isComplete() const { return m_prefixValid == int(m_rows.size()); }
+    // Counts rows towards `position` for at most `budgetMs`; true when the
+    // line of `position` is then known without further counting.
+    bool prepareFor(int position, int budgetMs);
     void completeNow();
 
 signals:
