@@ -1,11 +1,13 @@
 #pragma once
 
 // The main window: the editor tab with the colouring editor, the browser
-// tab, the status bar and the menus.
+// tab, the status bar, the menus and the document and settings handling.
 
+#include <QFont>
 #include <QMainWindow>
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -28,8 +30,13 @@ class TForm1 : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // `settingsPath` is the settings file read at creation and written at
+    // destruction; the program passes the one beside its executable.
+    explicit TForm1(const QString &settingsPath = defaultSettingsPath(), QWidget *parent = nullptr);
     ~TForm1() override;
+
+    static QString defaultSettingsPath();
+    QString settingsPath() const { return m_settingsPath; }
 
     editor::TMemo *Memo1 = nullptr;
     platform::StatusPanels *StatusBar1 = nullptr;
@@ -41,11 +48,44 @@ public:
     QListWidget *KeywordList = nullptr;
 
     QMenu *file1 = nullptr;
+    QAction *new1 = nullptr;
+    QAction *open1 = nullptr;
+    QAction *save1 = nullptr;
+    QAction *saveas1 = nullptr;
     QAction *close1 = nullptr;
+
+    QMenu *edit1 = nullptr;
+    QAction *undo1 = nullptr;
+    QAction *cut1 = nullptr;
+    QAction *copy1 = nullptr;
+    QAction *paste1 = nullptr;
+    QAction *delete1 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *clear1 = nullptr;
+    QAction *selectall1 = nullptr;
+    QAction *N34 = nullptr;
+
+    QMenu *settings1 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *WordWrap1 = nullptr;
+    QAction *readonly1 = nullptr;
+    QAction *browser1 = nullptr;
+    QAction *visstbar1 = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N17 = nullptr;
+    QAction *N18 = nullptr;
+    QAction *N20 = nullptr;
+    QAction *N33 = nullptr;
+    QAction *N24 = nullptr;
+
+    QFileDialog *OpenDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
 
     QString CurrentFileName;
 
     // Outer bounds of the window, frame included.
+    QRect outerBounds() const;
     void setOuterBounds(const QRect &bounds);
 
 protected:
@@ -55,13 +95,46 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createEditorPopupMenu();
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                     void (TForm1::*handler)());
     void FormCreate();
     void FormDestroy();
+    void LoadSettings();
+    void SaveSettings();
+    void setDocumentName(const QString &fileName);
+    void applyWordWrap(bool wrap);
+    void applyReadOnly(bool readOnly);
+    void applyBrowserTabs(bool shown);
+
     void Memo1Change();
     void Memo1KeyUp(int key);
-    void close1Click();
 
+    void new1Click();
+    void open1Click();
+    void save1Click();
+    void saveas1Click();
+    void close1Click();
+    void undo1Click();
+    void cut1Click();
+    void copy1Click();
+    void paste1Click();
+    void delete1Click();
+    void N5Click();
+    void clear1Click();
+    void selectall1Click();
+    void N33Click();
+    void N3Click();
+    void WordWrap1Click();
+    void readonly1Click();
+    void browser1Click();
+    void visstbar1Click();
+
+    QString m_settingsPath;
     QRect m_pendingOuterBounds;
+    QString m_lastOpenName;
+    QString m_lastSaveName;
+    QFont m_fontDialogFont;
 };
 
 } // namespace app

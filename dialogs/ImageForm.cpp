@@ -57,7 +57,7 @@ PictureFormBase::PictureFormBase(const QString &caption, QSize clientSize, QWidg
 QLabel *PictureFormBase::addLabel(const QString &text, int y)
 {
     auto *label = new QLabel(text, this);
-    label->setGeometry(8, y, fieldLeft() - 12, 21);
+    label->setGeometry(8, y, fieldLeft() - 11, 21);
     return label;
 }
 

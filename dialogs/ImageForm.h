@@ -31,8 +31,8 @@ protected:
     // Puts a label at the left of the row whose fields start at `y`.
     QLabel *addLabel(const QString &text, int y);
     // The column where the fields start, so that the title, the widest field,
-    // ends 8 pixels from the right edge.
-    int fieldLeft() const { return width() - 8 - m_titleWidth; }
+    // ends 6 pixels from the right edge and the labels get all the room left.
+    int fieldLeft() const { return width() - 6 - m_titleWidth; }
     void placeCommonRows(int idY, int formatY, int titleY, int titleWidth, int checkY, int buttonsY);
     // Tab order: EditID, `afterId` (when given), CheckBox2, Button1, Button2,
     // Edit1, ComboBox2, `last` (when given).

@@ -75,6 +75,8 @@ TMemo::TMemo(QWidget *parent)
     });
     // Keeps the panels on the caret however it moved, key repeat included.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TMemo::UpdateCaretPosition);
+    // A new edit by the member is what the next Undo takes back.
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
     // Rows counted late may move the caret's line number.
     connect(m_lines, &platform::DisplayLines::completed, this, &TMemo::UpdateCaretPosition);
 }
@@ -180,6 +182,59 @@ void TMemo::setEditorFont(const QFont &font)
 void TMemo::invalidate()
 {
     viewport()->update();
+}
+
+void TMemo::Undo()
+{
+    if (isReadOnly())
+        return;
+    if (m_nextUndoRedoes && document()->isRedoAvailable()) {
+        redo();
+        m_nextUndoRedoes = false;
+    } else if (document()->isUndoAvailable()) {
+        undo();
+        m_nextUndoRedoes = true;
+    }
+}
+
+void TMemo::ReplaceSelection(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(sanitizeForDocument(text));
+    setTextCursor(cursor);
+    document()->clearUndoRedoStacks();
+    m_nextUndoRedoes = false;
+}
+
+void TMemo::SetText(const QString &text)
+{
+    setPlainText(sanitizeForDocument(text));
+    m_nextUndoRedoes = false;
+}
+
+QString TMemo::Text() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TMemo::setMenuShortcuts(const QList<QKeySequence> &keys)
+{
+    m_menuShortcuts = keys;
+}
+
+bool TMemo::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_menuShortcuts.contains(QKeySequence(key->keyCombination()))) {
+            // Not claimed here, so the window's shortcut runs the menu item.
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
 }
 
 std::vector<TMemo::VisibleRow> TMemo::visibleRows() const

@@ -63,10 +63,30 @@ public:
     // Marks the whole text area for repainting.
     void invalidate();
 
+    // One-step undo: takes back the member's last edit; a second call
+    // redoes it.
+    void Undo();
+
+    // Replaces the selection as the program does: allowed while read-only,
+    // caret after the new text, nothing selected, not undoable.
+    void ReplaceSelection(const QString &text);
+
+    // Replaces the whole text; the undo history is emptied.
+    void SetText(const QString &text);
+
+    // The text as the member sees it, lines joined with "\n" (no-break
+    // spaces kept, unlike toPlainText()).
+    QString Text() const;
+
+    // Keys of the window's menus: they run their menu command even where
+    // the text edit would otherwise claim them for itself.
+    void setMenuShortcuts(const QList<QKeySequence> &keys);
+
 signals:
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -95,6 +115,8 @@ private:
     QPointer<QLabel> PositionLabel;
     QPointer<platform::StatusPanels> m_statusBar;
     QFont m_editorFont;
+    QList<QKeySequence> m_menuShortcuts;
+    bool m_nextUndoRedoes = false;
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;

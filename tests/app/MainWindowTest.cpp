@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using app::TForm1;
@@ -35,6 +36,9 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_settingsDir;
+    QString settingsPath() const { return m_settingsDir.filePath(QStringLiteral("Settings.ini")); }
+
 private slots:
     void initTestCase()
     {
@@ -43,7 +47,7 @@ private slots:
 
     void startUpState()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Без имени.lrk - Larkspire Page Editor"));
@@ -60,7 +64,7 @@ private slots:
 
     void layoutOfTheWindow()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const std::vector<std::pair<int, Qt::Alignment>> panels = {
@@ -95,7 +99,7 @@ private slots:
 
     void exitClosesTheWindowWithoutAQuestion()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Memo1->setPlainText(QStringLiteral("unsaved text"));
@@ -108,7 +112,7 @@ private slots:
 
     void altF4ClosesTheWindow()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(form.Memo1, Qt::Key_F4, Qt::AltModifier);
@@ -117,7 +121,7 @@ private slots:
 
     void releasingF4RepaintsTheEditor()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         PaintCounter counter;
@@ -133,7 +137,7 @@ private slots:
 
     void typingUpdatesThePanels()
     {
-        TForm1 form;
+        TForm1 form(settingsPath());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.Memo1->setFocus();

@@ -60,7 +60,7 @@ void FinishFormTest::clipboard()
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
         }
-        QTest::keyClicks(edit, typed);
+        typeText(edit, typed);
         if (how == QLatin1String("click")) {
             QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
         } else if (how == QLatin1String("Enter")) {
@@ -92,7 +92,7 @@ void FinishFormTest::eachResultReplacesTheField()
     for (const QString &result : {QStringLiteral("первый"), QString(), QStringLiteral("третий")}) {
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
             shown << edit->text();
-            QTest::keyClicks(edit, QStringLiteral("!"));
+            typeText(edit, QStringLiteral("!"));
             dialog.close();
         });
         dialog.showResult(result);

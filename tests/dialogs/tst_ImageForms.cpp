@@ -154,13 +154,13 @@ void ImageFormsTest::typedAndPickedThroughTheKeyboard()
     auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
     QVERIFY(formatBox);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        QTest::keyClicks(child<QLineEdit>(dialog.get(), "EditID"), QStringLiteral("5"));
+        typeText(child<QLineEdit>(dialog.get(), "EditID"), QStringLiteral("5"));
         formatBox->setFocus();
         for (int key : formatKeys)
             QTest::keyClick(formatBox, Qt::Key(key));
         if (!formatTyped.isEmpty()) {
             formatBox->lineEdit()->selectAll();
-            QTest::keyClicks(formatBox->lineEdit(), formatTyped);
+            typeText(formatBox->lineEdit(), formatTyped);
         }
         // Enter in the format box reaches the default button.
         QTest::keyClick(formatBox->lineEdit(), Qt::Key_Return);
@@ -213,7 +213,7 @@ void ImageFormsTest::widthIsAlways64()
     QVERIFY(editW);
     bool widthFocused = true;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        QTest::keyClicks(editW, QStringLiteral("1"));
+        typeText(editW, QStringLiteral("1"));
         auto *editId = child<QLineEdit>(&dialog, "EditID");
         editId->setFocus();
         QTest::keyClick(editId, Qt::Key_Tab);
@@ -257,12 +257,12 @@ void ImageFormsTest::fieldsKeptAcrossOpenings()
 
     {   // Everything changed, then "Отмена".
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-            QTest::keyClicks(editId, QStringLiteral("77"));
+            typeText(editId, QStringLiteral("77"));
             QTest::keyClick(formatBox, Qt::Key_Down);
             QTest::keyClick(check, Qt::Key_Space);
             if (editLink) {
                 editLink->end(false);
-                QTest::keyClicks(editLink, QStringLiteral("example.org"));
+                typeText(editLink, QStringLiteral("example.org"));
             }
             QTest::mouseClick(child<QPushButton>(dialog.get(), "Button2"), Qt::LeftButton);
         });

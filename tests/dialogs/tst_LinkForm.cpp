@@ -89,8 +89,10 @@ void LinkFormTest::okInsertsTagAndHides()
         QVERIFY(target);
         if (pressedOn == QLatin1String("Button1"))
             QTest::mouseClick(target, Qt::LeftButton);
-        else
+        else {
+            target->setFocus();
             QTest::keyClick(target, Qt::Key_Return);
+        }
     });
     dialog.openFor(QStringLiteral("Главная"));
 
@@ -150,7 +152,7 @@ void LinkFormTest::escapeDoesNothing()
 void LinkFormTest::radioButtons_data()
 {
     // Steps: "click:<radio button>", "type:<text>" (typed at the end of the
-    // address field), "down:<radio button>" (arrow key on that button).
+    // address field), "right:<radio button>" (right arrow key on that button).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("mailChecked");
@@ -167,7 +169,7 @@ void LinkFormTest::radioButtons_data()
     QTest::newRow("checked URL clicked changes nothing")
         << QStringList{"type:example.org", "click:RadioButton1"} << "http://example.org" << false;
     QTest::newRow("arrow key moves the choice and writes the prefix")
-        << QStringList{"type:example.org", "down:RadioButton1"} << "mailto:" << true;
+        << QStringList{"type:example.org", "right:RadioButton1"} << "mailto:" << true;
 }
 
 void LinkFormTest::radioButtons()
@@ -189,13 +191,13 @@ void LinkFormTest::radioButtons()
             if (what == QLatin1String("type")) {
                 editLink->setFocus();
                 editLink->end(false);
-                QTest::keyClicks(editLink, arg);
+                typeText(editLink, arg);
             } else if (what == QLatin1String("click")) {
                 clickRadio(dialog.findChild<QRadioButton *>(arg));
             } else {
                 auto *radio = dialog.findChild<QRadioButton *>(arg);
                 radio->setFocus();
-                QTest::keyClick(radio, Qt::Key_Down);
+                QTest::keyClick(radio, Qt::Key_Right);
             }
         }
         addressBeforeOk = editLink->text();
@@ -225,7 +227,8 @@ void LinkFormTest::fieldsKeptAcrossOpenings()
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
             clickRadio(mail);
             editLink->end(false);
-            QTest::keyClicks(editLink, QStringLiteral("me@example.org"));
+            typeText(editLink, QStringLiteral("me@example.org"));
+            editLink->setFocus();
             QTest::keyClick(editLink, Qt::Key_Return);
         });
         dialog.openFor(QStringLiteral("Написать"));
@@ -239,9 +242,9 @@ void LinkFormTest::fieldsKeptAcrossOpenings()
             textOnOpening = editText->text();
             addressOnOpening = editLink->text();
             mailOnOpening = mail->isChecked();
-            QTest::keyClicks(editText, QStringLiteral("другой"));
+            typeText(editText, QStringLiteral("другой"));
             editLink->end(false);
-            QTest::keyClicks(editLink, QStringLiteral(".ru"));
+            typeText(editLink, QStringLiteral(".ru"));
             QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
         });
         dialog.openFor(QString());
@@ -252,6 +255,7 @@ void LinkFormTest::fieldsKeptAcrossOpenings()
     }
     {   // The edited address survives "Отмена"; the text comes from the new selection.
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+            editText->setFocus();
             QTest::keyClick(editText, Qt::Key_Return);
         });
         dialog.openFor(QString());

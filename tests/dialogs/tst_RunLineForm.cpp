@@ -51,10 +51,13 @@ class RunLineFormTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void composeTag_data();
     void composeTag();
+    void typedIntoTheLists_data();
+    void typedIntoTheLists();
     void colorsFromThePanel_data();
     void colorsFromThePanel();
     void systemColorForTheBackground();
@@ -66,11 +69,19 @@ private slots:
     void cancelCloseBoxAndEscape_data();
     void cancelCloseBoxAndEscape();
     void fieldsKeptAcrossOpenings();
+
+private:
+    QPalette m_palette;
 };
+
+void RunLineFormTest::initTestCase()
+{
+    m_palette = QApplication::palette();
+}
 
 void RunLineFormTest::cleanup()
 {
-    QApplication::setPalette(QPalette());
+    QApplication::setPalette(m_palette);
 }
 
 void RunLineFormTest::composeTag_data()
@@ -129,6 +140,59 @@ void RunLineFormTest::composeTag()
     QCOMPARE(dialog.composeTag(), tag);
 }
 
+void RunLineFormTest::typedIntoTheLists_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter"); // Enter in the box presses OK; otherwise Tab, then a click on OK
+    QTest::addColumn<QString>("tag");
+
+    // Leaving the box must neither change the case to the list's entry nor
+    // add the text to the list.
+    QTest::newRow("type in lower case, Tab") << "ComboBoxType" << "scroll" << false
+                                             << "^run:scroll:FFFFFF:left:100:000000^Привет^";
+    QTest::newRow("type in lower case, Enter") << "ComboBoxType" << "scroll" << true
+                                               << "^run:scroll:FFFFFF:left:100:000000^Привет^";
+    QTest::newRow("type not in the list, Enter") << "ComboBoxType" << "Bounce" << true
+                                                 << "^run:Bounce:FFFFFF:left:100:000000^Привет^";
+    QTest::newRow("direction in upper case, Tab") << "ComboBoxPosition" << "RIGHT" << false
+                                                  << "^run:Scroll:FFFFFF:RIGHT:100:000000^Привет^";
+    QTest::newRow("direction emptied, Enter") << "ComboBoxPosition" << "" << true
+                                              << "^run:Scroll:FFFFFF::100:000000^Привет^";
+}
+
+void RunLineFormTest::typedIntoTheLists()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, tag);
+
+    TRunLineF dialog;
+    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    auto *list = dialog.findChild<QComboBox *>(box);
+    QVERIFY(list);
+    const int entries = list->count();
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
+        typeText(list->lineEdit(), typed);
+        if (enter) {
+            QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
+            QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+        }
+    });
+    dialog.openFor(QStringLiteral("Привет"));
+
+    QVERIFY(waiter.acted());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(0).toString(), tag);
+    QCOMPARE(list->count(), entries);
+}
+
 void RunLineFormTest::colorsFromThePanel_data()
 {
     QTest::addColumn<QString>("dropDown");
@@ -181,10 +245,12 @@ void RunLineFormTest::systemColorForTheBackground()
     child<QLineEdit>(&dialog, "EditText")->setText(QStringLiteral("Привет"));
     QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:123456:left:100:000000^Привет^"));
 
-    // The choice stays "the highlight colour", so a new palette is followed.
+    // The choice stays "the highlight colour", so a new palette is followed,
+    // also while the dialog is hidden. Qt posts the palette change.
+    dialog.hide();
     palette.setColor(QPalette::Highlight, QColor(0xAB, 0xCD, 0xEF));
     QApplication::setPalette(palette);
-    QCOMPARE(dialog.backgroundColorString(), QStringLiteral("ABCDEF"));
+    QTRY_COMPARE(dialog.backgroundColorString(), QStringLiteral("ABCDEF"));
     QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:ABCDEF:left:100:000000^Привет^"));
 }
 
@@ -269,8 +335,10 @@ void RunLineFormTest::okInsertsTagAndHides()
             target = box->lineEdit();
         if (pressedOn == QLatin1String("Button1"))
             QTest::mouseClick(target, Qt::LeftButton);
-        else
+        else {
+            target->setFocus();
             QTest::keyClick(target, Qt::Key_Return);
+        }
     });
     dialog.openFor(QStringLiteral("Привет"));
 
@@ -333,9 +401,9 @@ void RunLineFormTest::fieldsKeptAcrossOpenings()
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
             QTest::keyClick(typeBox, Qt::Key_Up);
             directionBox->lineEdit()->selectAll();
-            QTest::keyClicks(directionBox->lineEdit(), QStringLiteral("right"));
+            typeText(directionBox->lineEdit(), QStringLiteral("right"));
             editLoop->selectAll();
-            QTest::keyClicks(editLoop, QStringLiteral("50"));
+            typeText(editLoop, QStringLiteral("50"));
             picked = pickFromPanel(colText, "color_FF0000");
             QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
         });

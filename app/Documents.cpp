@@ -1,0 +1,76 @@
+#include "app/Documents.h"
+
+#include "app/DocumentFormat.h"
+#include "platform/Cp1251Text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QString cannotCreate(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, failureReason(reason));
+}
+
+} // namespace
+
+QString failureReason(const QString &reason)
+{
+    QString trimmed = reason;
+    while (!trimmed.isEmpty()
+           && (trimmed.back().isSpace() || trimmed.back() == QLatin1Char('.')))
+        trimmed.chop(1);
+    return trimmed;
+}
+
+QString ReadDocument(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : file.errorString();
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(reason)));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(file.errorString())));
+    const std::string text = DocumentTextFromFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QString decoded = platform::fromCp1251(text);
+    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return decoded;
+}
+
+void WriteDocument(const QString &path, const QString &text)
+{
+    const QFileInfo info(path);
+    // A file without any write permission is read-only even to root, who
+    // could otherwise replace it through the folder.
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+        | QFileDevice::WriteOther;
+    if (info.exists() && !(info.permissions() & anyWrite))
+        fail(cannotCreate(path, QStringLiteral("Permission denied")));
+    if (info.isDir())
+        fail(cannotCreate(path, QStringLiteral("Is a directory")));
+
+    QString withBreaks = text;
+    withBreaks.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const std::string bytes = DocumentFileFromText(platform::toCp1251(withBreaks));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(cannotCreate(path, file.errorString()));
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+        fail(QStringLiteral("Stream write error"));
+}
+
+} // namespace app
