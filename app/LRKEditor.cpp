@@ -2,6 +2,14 @@
 
 #include "app/Documents.h"
 #include "app/SettingsValues.h"
+#include "dialogs/FinishForm.h"
+#include "dialogs/ImageForm.h"
+#include "dialogs/ImageLinkForm.h"
+#include "dialogs/ImageWidthForm.h"
+#include "dialogs/LinkForm.h"
+#include "dialogs/RunLineForm.h"
+#include "markup/PageJoin.h"
+#include "markup/Tags.h"
 #include "editor/Memo.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
@@ -11,6 +19,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -95,11 +106,27 @@ TForm1::TForm1(const QString &settingsPath, QWidget *parent)
     createEditorPopupMenu();
     setOuterBounds(QRect(338, 371, 825, 542));
     FormCreate();
+    createDialogs();
 }
 
 TForm1::~TForm1()
 {
     FormDestroy();
+}
+
+void TForm1::createDialogs()
+{
+    LinkF = std::make_unique<TLinkF>();
+    ImageF = std::make_unique<TImageF>();
+    ImageWidthF = std::make_unique<TImageWidthF>();
+    ImageLinkF = std::make_unique<TImageLinkF>();
+    RunLineF = std::make_unique<TRunLineF>();
+    FinishF = std::make_unique<TFinishF>();
+    connect(LinkF.get(), &TLinkF::insertTag, this, &TForm1::InsertTag);
+    connect(ImageF.get(), &TImageF::insertTag, this, &TForm1::InsertTag);
+    connect(ImageWidthF.get(), &TImageWidthF::insertTag, this, &TForm1::InsertTag);
+    connect(ImageLinkF.get(), &TImageLinkF::insertTag, this, &TForm1::InsertTag);
+    connect(RunLineF.get(), &TRunLineF::insertTag, this, &TForm1::InsertTag);
 }
 
 QString TForm1::defaultSettingsPath()
@@ -189,6 +216,7 @@ void TForm1::createMenus()
     save1 = addItem(file1, "save1", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::save1Click);
     saveas1 = addItem(file1, "saveas1", QStringLiteral("Сохранить как..."), {}, &TForm1::saveas1Click);
     file1->addSeparator()->setObjectName(QStringLiteral("N26"));
+    N25 = addItem(file1, "N25", QStringLiteral("Преобразовать..."), QKeySequence(Qt::Key_F2), &TForm1::N25Click);
     file1->addSeparator()->setObjectName(QStringLiteral("N19"));
     close1 = addItem(file1, "close1", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::close1Click);
 
@@ -208,6 +236,28 @@ void TForm1::createMenus()
                          &TForm1::selectall1Click);
     edit1->addSeparator()->setObjectName(QStringLiteral("N35"));
     N34 = addItem(edit1, "N34", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F4), &TForm1::N33Click);
+
+    insert1 = menuBar()->addMenu(QStringLiteral("Вставка"));
+    insert1->setObjectName(QStringLiteral("insert1"));
+    N1 = addItem(insert1, "N1", QStringLiteral("Ссылка..."), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N1Click);
+    N11 = addItem(insert1, "N11", QStringLiteral("Ссылка на пользователя..."), QKeySequence(Qt::CTRL | Qt::Key_U),
+                  &TForm1::N11Click);
+    N13 = addItem(insert1, "N13", QStringLiteral("Ссылка на рубрику..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                  &TForm1::N13Click);
+    N14 = addItem(insert1, "N14", QStringLiteral("Ссылка на файл..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                  &TForm1::N14Click);
+    insert1->addSeparator()->setObjectName(QStringLiteral("N8"));
+    N4 = addItem(insert1, "N4", QStringLiteral("Рисунок..."), QKeySequence(Qt::CTRL | Qt::Key_I), &TForm1::N4Click);
+    N6 = addItem(insert1, "N6", QStringLiteral("Рисунок с размерами..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
+                 &TForm1::N6Click);
+    N7 = addItem(insert1, "N7", QStringLiteral("Рисунок-ссылка..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L),
+                 &TForm1::N7Click);
+    insert1->addSeparator()->setObjectName(QStringLiteral("N10"));
+    N16 = addItem(insert1, "N16", QStringLiteral("Бегущая строка..."), {}, &TForm1::N16Click);
+    N2 = addItem(insert1, "N2", QStringLiteral("Обрыв строки"), QKeySequence(Qt::CTRL | Qt::Key_Return), &TForm1::N2Click);
+    // The keypad's Enter breaks the line too.
+    N2->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    N32 = addItem(insert1, "N32", QStringLiteral("Цвет..."), {}, &TForm1::N32Click);
 
     settings1 = menuBar()->addMenu(QStringLiteral("Установки"));
     settings1->setObjectName(QStringLiteral("settings1"));
@@ -235,6 +285,10 @@ void TForm1::createEditorPopupMenu()
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N22"));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N23"));
     N33 = addItem(PopupMenu1, "N33", QStringLiteral("Обновить"), {}, &TForm1::N33Click);
+    N31 = PopupMenu1->addMenu(QStringLiteral("Использовать"));
+    N31->setObjectName(QStringLiteral("N31"));
+    N28 = addItem(N31, "N28", QStringLiteral("Как ссылку"), {}, &TForm1::N1Click);
+    N30 = addItem(N31, "N30", QStringLiteral("Как текст бегущей строки"), {}, &TForm1::N16Click);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N29"));
     N24 = addItem(PopupMenu1, "N24", QStringLiteral("Отменить"), {}, &TForm1::undo1Click);
 
@@ -254,10 +308,8 @@ void TForm1::FormCreate()
     LoadSettings();
 
     QList<QKeySequence> shortcuts;
-    for (QAction *action : findChildren<QAction *>()) {
-        if (!action->shortcut().isEmpty())
-            shortcuts.append(action->shortcut());
-    }
+    for (QAction *action : findChildren<QAction *>())
+        shortcuts.append(action->shortcuts());
     Memo1->setMenuShortcuts(shortcuts);
 }
 
@@ -421,6 +473,99 @@ void TForm1::saveas1Click()
 void TForm1::close1Click()
 {
     close();
+}
+
+void TForm1::InsertTag(const QString &tag)
+{
+    Memo1->ReplaceSelection(tag);
+}
+
+QString TForm1::selectedText() const
+{
+    QString text = Memo1->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TForm1::promptForTag(const QString &caption, const QString &prompt,
+                          std::string (*makeTag)(const std::string &))
+{
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString());
+    if (auto *entry = dialog.findChild<QLineEdit *>())
+        entry->setMaxLength(255);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    InsertTag(platform::fromCp1251(makeTag(platform::toCp1251(dialog.textValue()))));
+}
+
+void TForm1::N25Click()
+{
+    const std::string page = markup::JoinPageLines(
+        [this](int line) { return platform::toCp1251(Memo1->LineText(line)); });
+    FinishF->showResult(platform::fromCp1251(page));
+}
+
+void TForm1::N1Click()
+{
+    LinkF->openFor(selectedText());
+}
+
+void TForm1::N11Click()
+{
+    promptForTag(QStringLiteral("Ссылка на пользователя"), QStringLiteral("Login пользователя:"), &markup::MakeUserTag);
+}
+
+void TForm1::N13Click()
+{
+    promptForTag(QStringLiteral("Ссылка на рубрику"), QStringLiteral("ID рубрики:"), &markup::MakeSectionTag);
+}
+
+void TForm1::N14Click()
+{
+    promptForTag(QStringLiteral("Ссылка на файл"), QStringLiteral("ID файла:"), &markup::MakeFileTag);
+}
+
+void TForm1::N4Click()
+{
+    ImageF->openFor(selectedText());
+}
+
+void TForm1::N6Click()
+{
+    ImageWidthF->openFor(selectedText());
+}
+
+void TForm1::N7Click()
+{
+    ImageLinkF->openFor(selectedText());
+}
+
+void TForm1::N16Click()
+{
+    RunLineF->openFor(selectedText());
+}
+
+void TForm1::N2Click()
+{
+    InsertTag(platform::fromCp1251(markup::MakeLineBreakTag()));
+}
+
+void TForm1::N32Click()
+{
+    QColorDialog dialog(m_lastColor, this);
+    dialog.setObjectName(QStringLiteral("ColorDialogText"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_lastColor = dialog.selectedColor();
+    const markup::Rgb rgb{std::uint8_t(m_lastColor.red()), std::uint8_t(m_lastColor.green()),
+                          std::uint8_t(m_lastColor.blue())};
+    InsertTag(QString::fromLatin1(markup::ColorToHtml(rgb)));
 }
 
 void TForm1::undo1Click()

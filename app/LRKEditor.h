@@ -3,8 +3,11 @@
 // The main window: the editor tab with the colouring editor, the browser
 // tab, the status bar, the menus and the document and settings handling.
 
+#include <QColor>
 #include <QFont>
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QFileDialog;
@@ -12,6 +15,13 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QTabWidget;
+
+class TFinishF;
+class TImageF;
+class TImageLinkF;
+class TImageWidthF;
+class TLinkF;
+class TRunLineF;
 
 namespace editor {
 class TMemo;
@@ -52,6 +62,7 @@ public:
     QAction *open1 = nullptr;
     QAction *save1 = nullptr;
     QAction *saveas1 = nullptr;
+    QAction *N25 = nullptr;
     QAction *close1 = nullptr;
 
     QMenu *edit1 = nullptr;
@@ -65,6 +76,18 @@ public:
     QAction *selectall1 = nullptr;
     QAction *N34 = nullptr;
 
+    QMenu *insert1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N11 = nullptr;
+    QAction *N13 = nullptr;
+    QAction *N14 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N16 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N32 = nullptr;
+
     QMenu *settings1 = nullptr;
     QAction *N3 = nullptr;
     QAction *WordWrap1 = nullptr;
@@ -77,12 +100,27 @@ public:
     QAction *N18 = nullptr;
     QAction *N20 = nullptr;
     QAction *N33 = nullptr;
+    QMenu *N31 = nullptr;
+    QAction *N28 = nullptr;
+    QAction *N30 = nullptr;
     QAction *N24 = nullptr;
+
+    // The dialogs, created once after the window, in this order.
+    std::unique_ptr<TLinkF> LinkF;
+    std::unique_ptr<TImageF> ImageF;
+    std::unique_ptr<TImageWidthF> ImageWidthF;
+    std::unique_ptr<TImageLinkF> ImageLinkF;
+    std::unique_ptr<TRunLineF> RunLineF;
+    std::unique_ptr<TFinishF> FinishF;
 
     QFileDialog *OpenDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
 
     QString CurrentFileName;
+
+    // Replaces the editor's selection with a tag: caret after it, nothing
+    // selected, not undoable, whatever the read-only flag or the tab in front.
+    void InsertTag(const QString &tag);
 
     // Outer bounds of the window, frame included.
     QRect outerBounds() const;
@@ -96,6 +134,9 @@ private:
     void createControls();
     void createMenus();
     void createEditorPopupMenu();
+    void createDialogs();
+    QString selectedText() const;
+    void promptForTag(const QString &caption, const QString &prompt, std::string (*makeTag)(const std::string &));
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                      void (TForm1::*handler)());
     void FormCreate();
@@ -115,6 +156,17 @@ private:
     void save1Click();
     void saveas1Click();
     void close1Click();
+    void N25Click();
+    void N1Click();
+    void N11Click();
+    void N13Click();
+    void N14Click();
+    void N4Click();
+    void N6Click();
+    void N7Click();
+    void N16Click();
+    void N2Click();
+    void N32Click();
     void undo1Click();
     void cut1Click();
     void copy1Click();
@@ -135,6 +187,7 @@ private:
     QString m_lastOpenName;
     QString m_lastSaveName;
     QFont m_fontDialogFont;
+    QColor m_lastColor = Qt::black;
 };
 
 } // namespace app
