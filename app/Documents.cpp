@@ -37,10 +37,10 @@ QString failureReason(const QString &reason)
 QString ReadDocument(const QString &path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : file.errorString();
-        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(reason)));
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(file.errorString())));
+    if (QFileInfo(path).isDir())
+        fail(QStringLiteral("Cannot open file \"%1\". Is a directory").arg(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(file.errorString())));
@@ -55,7 +55,7 @@ void WriteDocument(const QString &path, const QString &text)
     const QFileInfo info(path);
     // A file without any write permission is read-only even to root, who
     // could otherwise replace it through the folder.
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
         | QFileDevice::WriteOther;
     if (info.exists() && !(info.permissions() & anyWrite))
         fail(cannotCreate(path, QStringLiteral("Permission denied")));

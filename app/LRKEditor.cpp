@@ -1,6 +1,7 @@
 #include "app/LRKEditor.h"
 
 #include "app/Documents.h"
+#include "app/FindReplace.h"
 #include "app/SettingsValues.h"
 #include "dialogs/FinishForm.h"
 #include "dialogs/ImageForm.h"
@@ -190,6 +191,11 @@ void TForm1::createControls()
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
     setCentralWidget(PageControl1);
 
+    JvFindReplace1 = new TFindReplace(this);
+    JvFindReplace1->setObjectName(QStringLiteral("JvFindReplace1"));
+    JvFindReplace2 = new TFindReplace(this);
+    JvFindReplace2->setObjectName(QStringLiteral("JvFindReplace2"));
+
     OpenDialog1 = documentDialog(this, QFileDialog::AcceptOpen, "OpenDialog1");
     SaveDialog1 = documentDialog(this, QFileDialog::AcceptSave, "SaveDialog1");
     SaveDialog1->setDefaultSuffix(QStringLiteral("lrk"));
@@ -229,6 +235,11 @@ void TForm1::createMenus()
     paste1 = addItem(edit1, "paste1", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V), &TForm1::paste1Click);
     delete1 = addItem(edit1, "delete1", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::delete1Click);
     edit1->addSeparator()->setObjectName(QStringLiteral("N9"));
+    find1 = addItem(edit1, "find1", QStringLiteral("Найти..."), QKeySequence(Qt::ALT | Qt::Key_F), &TForm1::find1Click);
+    findnext1 = addItem(edit1, "findnext1", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
+                        &TForm1::findnext1Click);
+    replace1 = addItem(edit1, "replace1", QStringLiteral("Заменить..."), QKeySequence(Qt::ALT | Qt::Key_R),
+                       &TForm1::replace1Click);
     edit1->addSeparator()->setObjectName(QStringLiteral("N15"));
     N5 = addItem(edit1, "N5", QStringLiteral("Копировать весь текст в буфер"), {}, &TForm1::N5Click);
     clear1 = addItem(edit1, "clear1", QStringLiteral("Очистить"), {}, &TForm1::clear1Click);
@@ -283,6 +294,7 @@ void TForm1::createEditorPopupMenu()
     N18 = addItem(PopupMenu1, "N18", QStringLiteral("Копировать"), {}, &TForm1::copy1Click);
     N20 = addItem(PopupMenu1, "N20", QStringLiteral("Вставить"), {}, &TForm1::paste1Click);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N22"));
+    N21 = addItem(PopupMenu1, "N21", QStringLiteral("Найти..."), {}, &TForm1::find1Click);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N23"));
     N33 = addItem(PopupMenu1, "N33", QStringLiteral("Обновить"), {}, &TForm1::N33Click);
     N31 = PopupMenu1->addMenu(QStringLiteral("Использовать"));
@@ -302,6 +314,8 @@ void TForm1::createEditorPopupMenu()
 void TForm1::FormCreate()
 {
     setDocumentName(UntitledFileName);
+    JvFindReplace1->setEditor(Memo1);
+    JvFindReplace2->setEditor(Memo1);
     PageControl1->setCurrentWidget(TabSheet2);
     Memo1->attachPositionLabel(Label1, StatusBar1);
     Memo1->UpdateCaretPosition();
@@ -595,6 +609,21 @@ void TForm1::delete1Click()
     QTextCursor cursor = Memo1->textCursor();
     cursor.removeSelectedText();
     Memo1->setTextCursor(cursor);
+}
+
+void TForm1::find1Click()
+{
+    JvFindReplace1->showFind();
+}
+
+void TForm1::findnext1Click()
+{
+    JvFindReplace1->showFind();
+}
+
+void TForm1::replace1Click()
+{
+    JvFindReplace2->showReplace();
 }
 
 void TForm1::N5Click()

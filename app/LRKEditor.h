@@ -32,6 +32,8 @@ class StatusPanels;
 
 namespace app {
 
+class TFindReplace;
+
 inline const QString ApplicationTitle = QStringLiteral("Larkspire Page Editor");
 inline const QString UntitledFileName = QStringLiteral("Без имени.lrk");
 
@@ -71,6 +73,9 @@ public:
     QAction *copy1 = nullptr;
     QAction *paste1 = nullptr;
     QAction *delete1 = nullptr;
+    QAction *find1 = nullptr;
+    QAction *findnext1 = nullptr;
+    QAction *replace1 = nullptr;
     QAction *N5 = nullptr;
     QAction *clear1 = nullptr;
     QAction *selectall1 = nullptr;
@@ -99,6 +104,7 @@ public:
     QAction *N17 = nullptr;
     QAction *N18 = nullptr;
     QAction *N20 = nullptr;
+    QAction *N21 = nullptr;
     QAction *N33 = nullptr;
     QMenu *N31 = nullptr;
     QAction *N28 = nullptr;
@@ -112,6 +118,10 @@ public:
     std::unique_ptr<TImageLinkF> ImageLinkF;
     std::unique_ptr<TRunLineF> RunLineF;
     std::unique_ptr<TFinishF> FinishF;
+
+    // Find (with Find next) and Replace, each with its own texts and options.
+    TFindReplace *JvFindReplace1 = nullptr;
+    TFindReplace *JvFindReplace2 = nullptr;
 
     QFileDialog *OpenDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
@@ -172,6 +182,9 @@ private:
     void copy1Click();
     void paste1Click();
     void delete1Click();
+    void find1Click();
+    void findnext1Click();
+    void replace1Click();
     void N5Click();
     void clear1Click();
     void selectall1Click();

@@ -276,7 +276,7 @@ static void drawGlyphs(QPainter &painter, const QTextBlock &block, QPointF origi
 void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
 {
     const QFontMetricsF metrics(font);
-    if (m_advanceFont != font) {
+    if (m_advances.empty() || m_advanceFont != font) {
         m_advanceFont = font;
         m_advances.assign(256, -1.0f);
     }

@@ -41,6 +41,13 @@ struct TestWindow {
     // Presses a key combination in the editor, as the member does.
     void press(QKeyCombination key) const
     {
+        // A closed dialog hands the focus back to the window, as a desktop does.
+        form->activateWindow();
+        const bool active = QTest::qWaitFor([this] {
+            return QGuiApplication::focusWindow() == form->windowHandle() && QApplication::activeWindow() == form.get();
+        });
+        if (!active)
+            qWarning("main window did not become active");
         QTest::keyClick(memo(), key.key(), key.keyboardModifiers());
     }
 };

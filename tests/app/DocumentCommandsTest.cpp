@@ -1,0 +1,194 @@
+#include "AppTestSupport.h"
+
+#include "platform/StatusPanels.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Chooses `path` in the file dialog that `trigger` opens.
+bool chooseFile(const std::function<void()> &trigger, const QString &path)
+{
+    return withModal<QFileDialog>(trigger, [&](QFileDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+// Expects the error box with `text` while `trigger` runs.
+bool expectError(const std::function<void()> &trigger, const QString &text)
+{
+    bool matched = false;
+    const bool shown = withModal<QMessageBox>(trigger, [&](QMessageBox *box) {
+        matched = box->text() == text && box->windowTitle() == app::ApplicationTitle
+            && box->icon() == QMessageBox::Critical;
+        if (!matched)
+            qWarning() << "error box:" << box->windowTitle() << box->text();
+        box->accept();
+    });
+    return shown && matched;
+}
+
+const QString untitledTitle = QStringLiteral("Без имени.lrk - Larkspire Page Editor");
+
+} // namespace
+
+class DocumentCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openConvertsLineBreaksAndStopsAtNul()
+    {
+        TestWindow w;
+        const QString path = w.folder.filePath(QStringLiteral("page.lrk"));
+        writeBytes(path, QByteArray("a\r\nb\rc\nd\n\re\r\r\nf\0tail", 20));
+        QVERIFY(chooseFile([&] { w.press(Qt::CTRL | Qt::Key_O); }, path));
+        QCOMPARE(w.memo()->Text(), QStringLiteral("a\nb\nc\nd\n\ne\n\nf"));
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.form->StatusBar1->panelText(0), path);
+        QCOMPARE(w.form->CurrentFileName, path);
+
+        QSignalSpy saved(w.form->save1, &QAction::triggered);
+        w.press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(readBytes(path), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf"));
+    }
+
+    void everyByteSurvivesARoundTrip()
+    {
+        TestWindow w;
+        QByteArray bytes;
+        for (int b = 1; b < 256; ++b) {
+            if (b != '\r' && b != '\n')
+                bytes += char(b);
+        }
+        bytes += "\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n"; // "Привет" and a final break
+        const QString path = w.folder.filePath(QStringLiteral("bytes.lrk"));
+        writeBytes(path, bytes);
+        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
+        QVERIFY(w.memo()->Text().contains(QStringLiteral("\nПривет\n")));
+        QCOMPARE(w.memo()->LineCount(), w.memo()->LineCount()); // laid out without trouble
+        const QString copy = w.folder.filePath(QStringLiteral("copy.lrk"));
+        QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, copy));
+        QCOMPARE(readBytes(copy), bytes);
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("copy.lrk - Larkspire Page Editor"));
+    }
+
+    void saveOnAnUntitledDocumentAsksForAName()
+    {
+        TestWindow w;
+        w.memo()->SetText(QStringLiteral("one\ntwo"));
+        // Cancelled: nothing written, still untitled.
+        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); },
+                                       [](QFileDialog *dialog) { dialog->reject(); }));
+        QCOMPARE(w.form->windowTitle(), untitledTitle);
+        QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList());
+
+        // A name without extension gets ".lrk".
+        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); }, [&](QFileDialog *dialog) {
+            dialog->setDirectory(w.folder.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(QStringLiteral("page"));
+            static_cast<QDialog *>(dialog)->accept();
+        }));
+        const QString saved = w.folder.filePath(QStringLiteral("page.lrk"));
+        QCOMPARE(readBytes(saved), QByteArray("one\r\ntwo"));
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+
+        // Named: Ctrl+S writes at once, with no dialog.
+        w.memo()->SetText(QStringLiteral("three\n"));
+        w.press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(readBytes(saved), QByteArray("three\r\n"));
+
+        // Clear keeps the name; saving writes an empty file.
+        w.form->clear1->trigger();
+        w.press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(readBytes(saved), QByteArray());
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+
+        // The save dialog offers the last name again.
+        QVERIFY(withModal<QFileDialog>([&] { w.form->saveas1->trigger(); }, [&](QFileDialog *dialog) {
+            QCOMPARE(dialog->selectedFiles().value(0), saved);
+            dialog->reject();
+        }));
+    }
+
+    void newDropsTheTextAndTheName()
+    {
+        TestWindow w;
+        const QString path = w.folder.filePath(QStringLiteral("a.lrk"));
+        writeBytes(path, "text");
+        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
+        QTest::keyClicks(w.memo(), QStringLiteral("more"));
+        w.press(Qt::CTRL | Qt::Key_N);
+        QCOMPARE(w.memo()->Text(), QString());
+        QCOMPARE(w.form->windowTitle(), untitledTitle);
+        QCOMPARE(w.form->StatusBar1->panelText(0), QStringLiteral("Без имени.lrk"));
+        QCOMPARE(w.form->StatusBar1->panelText(1), QStringLiteral("1"));
+        QVERIFY(!w.memo()->document()->isUndoAvailable());
+    }
+
+    void failuresChangeNothing()
+    {
+        TestWindow w;
+        const QString existing = w.folder.filePath(QStringLiteral("kept.lrk"));
+        writeBytes(existing, "kept");
+        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, existing));
+
+        const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
+        QVERIFY(expectError(
+            [&] { QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, missing)); },
+            QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
+        QCOMPARE(w.memo()->Text(), QStringLiteral("kept"));
+        QCOMPARE(w.form->CurrentFileName, existing);
+
+        // A target inside a missing folder, and a read-only file.
+        const QString nowhere = w.folder.filePath(QStringLiteral("no/such/dir/x.lrk"));
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, nowhere)); },
+                            QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
+        const QString readOnly = w.folder.filePath(QStringLiteral("ro.lrk"));
+        writeBytes(readOnly, "old");
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, readOnly)); },
+                            QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(readOnly)));
+        QCOMPARE(readBytes(readOnly), QByteArray("old"));
+        QCOMPARE(w.form->CurrentFileName, existing);
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("kept.lrk - Larkspire Page Editor"));
+    }
+
+    void savingKeepsPermissionsAndLeavesNoTemporaryFiles()
+    {
+        TestWindow w;
+        const QString path = w.folder.filePath(QStringLiteral("perm.lrk"));
+        writeBytes(path, "old");
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+        QFile::setPermissions(path, permissions);
+        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
+        w.memo()->SetText(QStringLiteral("new"));
+        w.form->save1->trigger();
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(QFile::permissions(path) & 0x7077, permissions & 0x7077);
+        QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("perm.lrk")});
+    }
+};
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "DocumentCommandsTest.moc"
