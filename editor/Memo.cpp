@@ -467,7 +467,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
 
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText())
+    if (!source || !source->hasText() || isReadOnly())
         return;
     insertPlainText(sanitizeForDocument(source->text()));
 }
