@@ -317,6 +317,7 @@ void TForm1::FormCreate()
     JvFindReplace1->setEditor(Memo1);
     JvFindReplace2->setEditor(Memo1);
     PageControl1->setCurrentWidget(TabSheet2);
+    Memo1->setFocus();
     Memo1->attachPositionLabel(Label1, StatusBar1);
     Memo1->UpdateCaretPosition();
     LoadSettings();

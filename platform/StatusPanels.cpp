@@ -26,6 +26,9 @@ StatusPanels::StatusPanels(const std::vector<PanelSpec> &panels, QWidget *parent
         m_panels.push_back(label);
     }
     layout->addStretch(1);
+    // A narrow window clips the panels instead of being held wide by them.
+    row->setMinimumWidth(1);
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(row, 1);
 }
 

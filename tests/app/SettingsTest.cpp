@@ -66,6 +66,10 @@ private slots:
         QVERIFY(form->browser1->isChecked());
         QCOMPARE(form->Memo1->editorFont().family(), QStringLiteral("Lucida Console"));
         QCOMPARE(form->Memo1->editorFont().pointSize(), 10);
+        // The status panels do not hold the window wider than its stored width.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->outerBounds().size(), QSize(535, 368));
         form.reset();
         QCOMPARE(linesOf(path()),
                  (QStringList{"[Position]", "Left=371", "Width=535", "Top=328", "Height=368", "[Settings]",
