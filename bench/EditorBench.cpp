@@ -154,6 +154,26 @@ void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
 }
 BENCHMARK(BM_KeystrokeAtEndOf10MB)->Unit(benchmark::kMillisecond);
 
+// One keystroke at the end of a single 100 000-character paragraph that
+// wraps into well over a thousand rows.
+void BM_KeystrokeInLongParagraph(benchmark::State &state)
+{
+    Editor editor(1280, 1024);
+    editor.memo->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    editor.memo->setFocus();
+    editor.memo->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(editor.memo, &press);
+        QApplication::sendEvent(editor.memo, &release);
+        editor.memo->viewport()->repaint();
+    }
+    state.counters["caretLine"] = editor.status->panelText(1).toDouble();
+}
+BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

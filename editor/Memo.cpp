@@ -266,9 +266,9 @@ std::vector<TMemo::VisibleRow> TMemo::visibleRows() const
 
 // Draws characters [from, to) of a block with the glyphs the control itself
 // laid out, so they sit exactly on its character positions.
-static void drawGlyphs(QPainter &painter, const QTextBlock &block, QPointF origin, int from, int to)
+static void drawGlyphs(QPainter &painter, const QTextLine &line, QPointF origin, int from, int to)
 {
-    const QList<QGlyphRun> runs = block.layout()->glyphRuns(from, to - from);
+    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
     for (const QGlyphRun &run : runs)
         painter.drawGlyphRun(origin, run);
 }
@@ -316,7 +316,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         if (op.kind == DrawOperation::Kind::Text) {
             painter.fillRect(QRectF(x, top, x2 - x, row.line.height()), background);
             painter.setPen(toQColor(op.color));
-            drawGlyphs(painter, row.block, QPointF(row.origin.x(), top - row.line.y()), from, to);
+            drawGlyphs(painter, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
         } else {
             const int y = int(std::floor(top));
             const int left = int(std::lround(x));
@@ -339,7 +339,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         const int to = std::min(row.start + row.length,
                                 row.line.xToCursor(viewport()->width() - row.origin.x()) + 1);
         if (from < to)
-            drawGlyphs(painter, row.block, row.origin, from, to);
+            drawGlyphs(painter, row.line, row.origin, from, to);
     }
 
     // The selection in the selection colours, over the coloured text.
@@ -362,7 +362,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
         painter.setClipRect(area, Qt::IntersectClip);
         painter.fillRect(area, highlight);
         painter.setPen(highlightedText);
-        drawGlyphs(painter, row.block, row.origin, from, to);
+        drawGlyphs(painter, row.line, row.origin, from, to);
         painter.restore();
     }
 }

@@ -73,6 +73,7 @@ void DisplayLines::checkGeometry()
 
 void DisplayLines::resetAll()
 {
+    m_cached = {};
     m_rows.assign(std::size_t(m_document->blockCount()), -1);
     m_prefix.assign(m_rows.size() + 1, 0);
     m_prefixValid = 0;
@@ -83,6 +84,7 @@ void DisplayLines::resetAll()
 
 void DisplayLines::onContentsChange(int position, int, int charsAdded)
 {
+    m_cached = {};
     const int newCount = m_document->blockCount();
     const int oldCount = int(m_rows.size());
     const QTextBlock firstBlock = m_document->findBlock(position);
@@ -144,21 +146,32 @@ int DisplayLines::rowsOf(const QTextBlock &block)
 {
     if (!m_geometry.wrap)
         return 1;
-    const QString text = block.text();
-    if (text.isEmpty() || fitsOnOneRow(text))
-        return 1;
-    return int(layoutRows(text).size());
+    return int(cachedRowStarts(block).size());
 }
 
 std::vector<int> DisplayLines::rowStarts(const QTextBlock &block)
 {
     checkGeometry();
+    return cachedRowStarts(block);
+}
+
+std::vector<int> DisplayLines::cachedRowStarts(const QTextBlock &block)
+{
     if (!m_geometry.wrap)
         return {0};
-    const QString text = block.text();
-    if (text.isEmpty() || fitsOnOneRow(text))
-        return {0};
-    return layoutRows(text);
+    if (m_cached.blockNumber == block.blockNumber())
+        return m_cached.starts;
+    std::vector<int> starts;
+    if (const QTextLayout *own = block.layout(); own && own->lineCount() > 0) {
+        // The editor has laid this block out for the current width already.
+        for (int i = 0; i < own->lineCount(); ++i)
+            starts.push_back(own->lineAt(i).textStart());
+    } else {
+        const QString text = block.text();
+        starts = text.isEmpty() || fitsOnOneRow(text) ? std::vector<int>{0} : layoutRows(text);
+    }
+    m_cached = {block.blockNumber(), starts};
+    return starts;
 }
 
 void DisplayLines::extendPrefixTo(int blockNumber)

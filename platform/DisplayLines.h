@@ -78,6 +78,7 @@ private:
     void resetAll();
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     int rowsOf(const QTextBlock &block);
+    std::vector<int> cachedRowStarts(const QTextBlock &block);
     bool fitsOnOneRow(const QString &text);
     std::vector<int> layoutRows(const QString &text) const;
     // Makes the rows before block `blockNumber` known.
@@ -95,6 +96,15 @@ private:
     int m_prefixValid = 0;
     std::vector<float> m_advances; // per UTF-16 unit; < 0 while unknown
     QTimer m_idleFill;
+
+    // The rows of the block laid out last: the caret's block is asked for
+    // again and again while the member types in it.
+    // Emptied by every edit and every change of width, font or wrapping.
+    struct CachedRows {
+        int blockNumber = -1;
+        std::vector<int> starts;
+    };
+    CachedRows m_cached;
 };
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -172,6 +174,24 @@ private slots:
         QCOMPARE(readBytes(readOnly), QByteArray("old"));
         QCOMPARE(w.form->CurrentFileName, existing);
         QCOMPARE(w.form->windowTitle(), QStringLiteral("kept.lrk - Larkspire Page Editor"));
+    }
+
+    void fullDiskReportsAWriteErrorAndKeepsTheOldFile()
+    {
+        TestWindow w;
+        const QString disk = w.folder.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=16k", "tmpfs", disk}) != 0)
+            QSKIP("a small disk cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+        const QString path = QDir(disk).filePath(QStringLiteral("page.lrk"));
+        writeBytes(path, "old page");
+        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
+        w.memo()->SetText(QString(QString(99, QLatin1Char('x')) + QLatin1Char('\n')).repeated(2000));
+        QVERIFY(expectError([&] { w.press(Qt::CTRL | Qt::Key_S); }, QStringLiteral("Stream write error.")));
+        QCOMPARE(readBytes(path), QByteArray("old page"));
+        QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("page.lrk")});
+        QCOMPARE(w.form->CurrentFileName, path);
     }
 
     void savingKeepsPermissionsAndLeavesNoTemporaryFiles()

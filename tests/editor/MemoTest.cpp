@@ -60,13 +60,19 @@ private:
         return starts;
     }
 
+    // Our counts are taken first, from blocks the editor has not laid out
+    // yet, then compared with the editor's own layout of every block.
     static void checkLinesMatchWidget(TMemo *memo)
     {
+        const int count = memo->LineCount();
+        std::vector<int> indexes;
+        for (int line = 0; line <= count; ++line)
+            indexes.push_back(memo->LineIndex(line));
         const std::vector<int> starts = widgetRowStarts(memo);
         const bool emptyLast = memo->document()->lastBlock().length() <= 1;
-        QCOMPARE(memo->LineCount(), int(starts.size()) - (emptyLast ? 1 : 0));
+        QCOMPARE(count, int(starts.size()) - (emptyLast ? 1 : 0));
         for (int line = 0; line < int(starts.size()); ++line) {
-            QCOMPARE(memo->LineIndex(line), starts[std::size_t(line)]);
+            QCOMPARE(indexes[std::size_t(line)], starts[std::size_t(line)]);
             QCOMPARE(memo->LineFromChar(starts[std::size_t(line)]), line);
         }
         QCOMPARE(memo->LineIndex(int(starts.size())), -1);
