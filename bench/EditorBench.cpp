@@ -132,13 +132,10 @@ void BM_Recount10MBAfterResize(benchmark::State &state)
 }
 BENCHMARK(BM_Recount10MBAfterResize)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// One keystroke at the end of 10 MB with word wrap on: the character goes in,
+// Each iteration types one character at the end: the key goes down and up,
 // the caret panels are updated and the repaint is done.
-void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
+void typeAtTheEnd(Editor &editor, benchmark::State &state)
 {
-    Editor editor(1280, 1024);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
     editor.memo->setFocus();
     editor.memo->moveCursor(QTextCursor::End);
     QApplication::processEvents();
@@ -150,6 +147,16 @@ void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
         editor.memo->viewport()->repaint();
     }
     state.counters["caretLine"] = editor.status->panelText(1).toDouble();
+}
+
+// One keystroke at the end of 10 MB with word wrap on: the character goes in,
+// the caret panels are updated and the repaint is done.
+void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
+{
+    Editor editor(1280, 1024);
+    editor.memo->setPlainText(tagDenseText(10 << 20));
+    editor.memo->displayLines().completeNow();
+    typeAtTheEnd(editor, state);
     state.counters["lines"] = editor.memo->LineCount();
 }
 BENCHMARK(BM_KeystrokeAtEndOf10MB)->Unit(benchmark::kMillisecond);
@@ -160,17 +167,7 @@ void BM_KeystrokeInLongParagraph(benchmark::State &state)
 {
     Editor editor(1280, 1024);
     editor.memo->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    editor.memo->setFocus();
-    editor.memo->moveCursor(QTextCursor::End);
-    QApplication::processEvents();
-    for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(editor.memo, &press);
-        QApplication::sendEvent(editor.memo, &release);
-        editor.memo->viewport()->repaint();
-    }
-    state.counters["caretLine"] = editor.status->panelText(1).toDouble();
+    typeAtTheEnd(editor, state);
 }
 BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
 
