@@ -1,8 +1,10 @@
 #include "app/LRKEditor.h"
 
+#include "app/BrowserHost.h"
 #include "app/Documents.h"
 #include "app/FindReplace.h"
 #include "app/SettingsValues.h"
+#include "dialogs/AboutForm.h"
 #include "dialogs/FinishForm.h"
 #include "dialogs/ImageForm.h"
 #include "dialogs/ImageLinkForm.h"
@@ -122,6 +124,7 @@ void TForm1::createDialogs()
     ImageWidthF = std::make_unique<TImageWidthF>();
     ImageLinkF = std::make_unique<TImageLinkF>();
     RunLineF = std::make_unique<TRunLineF>();
+    AboutF = std::make_unique<TAboutF>();
     FinishF = std::make_unique<TFinishF>();
     connect(LinkF.get(), &TLinkF::insertTag, this, &TForm1::InsertTag);
     connect(ImageF.get(), &TImageF::insertTag, this, &TForm1::InsertTag);
@@ -190,6 +193,9 @@ void TForm1::createControls()
     PageControl1->addTab(TabSheet3, QStringLiteral("Браузер"));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet1), false);
     setCentralWidget(PageControl1);
+
+    BrowserPane = new BrowserHost(TabSheet3, this);
+    BrowserPane->setObjectName(QStringLiteral("BrowserPane"));
 
     JvFindReplace1 = new TFindReplace(this);
     JvFindReplace1->setObjectName(QStringLiteral("JvFindReplace1"));
@@ -279,6 +285,10 @@ void TForm1::createMenus()
     settings1->addSeparator()->setObjectName(QStringLiteral("N27"));
     browser1 = addItem(settings1, "browser1", QStringLiteral("Браузер"), {}, &TForm1::browser1Click);
     visstbar1 = addItem(settings1, "visstbar1", QStringLiteral("Строка состояния"), {}, &TForm1::visstbar1Click);
+    help1 = menuBar()->addMenu(QStringLiteral("Помощь"));
+    help1->setObjectName(QStringLiteral("help1"));
+    about1 = addItem(help1, "about1", QStringLiteral("О программе"), QKeySequence(Qt::Key_F1), &TForm1::about1Click);
+
     for (QAction *item : {WordWrap1, readonly1, browser1, visstbar1})
         item->setCheckable(true);
     WordWrap1->setChecked(true);
@@ -320,6 +330,7 @@ void TForm1::FormCreate()
     Memo1->setFocus();
     Memo1->attachPositionLabel(Label1, StatusBar1);
     Memo1->UpdateCaretPosition();
+    BrowserPane->openStartPage();
     LoadSettings();
 
     QList<QKeySequence> shortcuts;
@@ -647,6 +658,11 @@ void TForm1::selectall1Click()
 void TForm1::N33Click()
 {
     Memo1->invalidate();
+}
+
+void TForm1::about1Click()
+{
+    AboutF->exec();
 }
 
 void TForm1::N3Click()

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QTabWidget;
 
+class TAboutF;
 class TFinishF;
 class TImageF;
 class TImageLinkF;
@@ -32,6 +33,7 @@ class StatusPanels;
 
 namespace app {
 
+class BrowserHost;
 class TFindReplace;
 
 inline const QString ApplicationTitle = QStringLiteral("Larkspire Page Editor");
@@ -100,6 +102,9 @@ public:
     QAction *browser1 = nullptr;
     QAction *visstbar1 = nullptr;
 
+    QMenu *help1 = nullptr;
+    QAction *about1 = nullptr;
+
     QMenu *PopupMenu1 = nullptr;
     QAction *N17 = nullptr;
     QAction *N18 = nullptr;
@@ -117,11 +122,15 @@ public:
     std::unique_ptr<TImageWidthF> ImageWidthF;
     std::unique_ptr<TImageLinkF> ImageLinkF;
     std::unique_ptr<TRunLineF> RunLineF;
+    std::unique_ptr<TAboutF> AboutF;
     std::unique_ptr<TFinishF> FinishF;
 
     // Find (with Find next) and Replace, each with its own texts and options.
     TFindReplace *JvFindReplace1 = nullptr;
     TFindReplace *JvFindReplace2 = nullptr;
+
+    // Fills the browser tab once its library is loaded, after the first paint.
+    BrowserHost *BrowserPane = nullptr;
 
     QFileDialog *OpenDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
@@ -189,6 +198,7 @@ private:
     void clear1Click();
     void selectall1Click();
     void N33Click();
+    void about1Click();
     void N3Click();
     void WordWrap1Click();
     void readonly1Click();

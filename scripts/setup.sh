@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth

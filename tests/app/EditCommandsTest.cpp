@@ -42,7 +42,8 @@ private slots:
         QStringList titles;
         for (const QAction *menu : w.form->menuBar()->actions())
             titles << menu->text();
-        QCOMPARE(titles.mid(0, 4), (QStringList{"Файл", "Правка", "Вставка", "Установки"}));
+        QCOMPARE(titles, (QStringList{"Файл", "Правка", "Вставка", "Установки", "Помощь"}));
+        QCOMPARE(itemsOf(w.form->help1), (QStringList{"О программе|F1"}));
         QCOMPARE(itemsOf(w.form->file1),
                  (QStringList{"Создать|Ctrl+N", "Открыть|Ctrl+O", "Сохранить|Ctrl+S", "Сохранить как...|", "-",
                               "Преобразовать...|F2", "-", "Выход|Alt+F4"}));

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the browser pane needs of an embedded browser: navigate, go back, go
+// forward, and the before-navigate and progress events. The pane holds only
+// this interface, so its logic runs the same over the web engine and over a
+// test double.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace browser {
+
+// The failure of Back or Forward with no page in that direction, carrying
+// the description the platform gives for an unspecified failure.
+class NavigationError : public std::runtime_error
+{
+public:
+    NavigationError();
+};
+
+// True when the address is empty once leading and trailing spaces and
+// control characters are taken off.
+bool isBlankAddress(const QString &address);
+
+class BrowserEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Loads the address; a blank address is ignored.
+    void navigate(const QString &address);
+    // Move through the browser's history; throw NavigationError when there
+    // is no page in that direction, leaving page and history as they were.
+    void goBack();
+    void goForward();
+
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    // Address and title of the page loaded last.
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    // The widget that shows the pages; null for a test double.
+    virtual QWidget *view() const = 0;
+
+signals:
+    // Raised before every navigation, of the page and of each frame in it.
+    void beforeNavigate(const QUrl &url);
+    // Progress of the current download; Progress of 0 or less when idle.
+    void progressChange(int progress, int progressMax);
+    // A page has finished loading (ok is false when it failed).
+    void loadFinished(bool ok);
+    void titleChanged(const QString &title);
+
+protected:
+    virtual void loadAddress(const QString &address) = 0;
+    virtual void historyBack() = 0;
+    virtual void historyForward() = 0;
+};
+
+} // namespace browser

@@ -1,0 +1,159 @@
+#include "browser/WebEngineBrowser.h"
+
+#include "browser/UserAgent.h"
+
+#include <QPointer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace browser {
+
+namespace {
+
+class Page : public QWebEnginePage
+{
+public:
+    Page(WebEngineBrowser *browser, QObject *parent)
+        : QWebEnginePage(WebEngineBrowser::profile(), parent), m_browser(browser)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (m_browser)
+            emit m_browser->beforeNavigate(url);
+        return true;
+    }
+
+    // Script errors are not reported; the script goes on.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+    // A link that asks for a new window opens in this one.
+    QWebEnginePage *createWindow(WebWindowType) override;
+
+private:
+    QPointer<WebEngineBrowser> m_browser;
+};
+
+// Receives the first navigation of a requested new window and hands its
+// address to the page that asked for it.
+class NewWindowCatcher : public QWebEnginePage
+{
+public:
+    NewWindowCatcher(QWebEnginePage *opener)
+        : QWebEnginePage(WebEngineBrowser::profile(), opener), m_opener(opener)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && m_opener && !m_handed) {
+            m_handed = true;
+            m_opener->load(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWebEnginePage> m_opener;
+    bool m_handed = false;
+};
+
+QWebEnginePage *Page::createWindow(WebWindowType)
+{
+    return new NewWindowCatcher(this);
+}
+
+} // namespace
+
+QWebEngineProfile *WebEngineBrowser::profile()
+{
+    static QWebEngineProfile *shared = [] {
+        auto *profile = new QWebEngineProfile;
+        profile->setHttpUserAgent(withPlatformToken(profile->httpUserAgent(), UserAgentToken));
+        QWebEngineSettings *settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        // Background sounds and videos play without a click first.
+        settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+        return profile;
+    }();
+    return shared;
+}
+
+WebEngineBrowser::WebEngineBrowser(QObject *parent)
+    : BrowserEngine(parent), m_view(new QWebEngineView)
+{
+    auto *page = new Page(this, m_view);
+    m_view->setPage(page);
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { emit progressChange(0, 100); });
+    connect(m_view, &QWebEngineView::loadProgress, this, [this](int percent) { emit progressChange(percent, 100); });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        // A finished download reports Progress -1, as between downloads.
+        emit progressChange(-1, 100);
+        emit loadFinished(ok);
+    });
+    connect(m_view, &QWebEngineView::titleChanged, this, &BrowserEngine::titleChanged);
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The view may already be gone with the widget that holds it.
+    delete m_view.data();
+}
+
+bool WebEngineBrowser::canGoBack() const
+{
+    return m_view->history()->canGoBack();
+}
+
+bool WebEngineBrowser::canGoForward() const
+{
+    return m_view->history()->canGoForward();
+}
+
+QUrl WebEngineBrowser::url() const
+{
+    return m_view->url();
+}
+
+QString WebEngineBrowser::title() const
+{
+    return m_view->title();
+}
+
+QWidget *WebEngineBrowser::view() const
+{
+    return m_view;
+}
+
+QWebEngineView *WebEngineBrowser::webView() const
+{
+    return m_view;
+}
+
+void WebEngineBrowser::loadAddress(const QString &address)
+{
+    // Like the system browser, the engine reads "host/path" as a web address.
+    m_view->load(QUrl::fromUserInput(address));
+}
+
+void WebEngineBrowser::historyBack()
+{
+    m_view->back();
+}
+
+void WebEngineBrowser::historyForward()
+{
+    m_view->forward();
+}
+
+} // namespace browser

@@ -1,0 +1,70 @@
+#pragma once
+
+// "О программе": the program's name, edition and version, lines about the
+// author and the maker, a link that starts a mail to the author, a link to
+// the maker's site, and the error report, a prepared mail to the author.
+
+#include <QColor>
+#include <QDialog>
+
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// "Ошибка приложения Quorvex Larkspire Edition. " + version + " " + edition.
+QString ErrorReportSubject(const QString &version, const QString &edition);
+
+// The error-report link, its pieces joined exactly as they are: nothing is
+// percent-encoded, and "%0d" between the greeting and the body text is the
+// only escape in it.
+QString ErrorReportLink(const QString &address, const QString &subject);
+
+// One band of the header's vertical gradient: rows top to bottom - 1.
+struct GradientBand {
+    int top;
+    int bottom;
+    QColor colour;
+};
+
+// `count` bands filling `height` rows, from `first` at the top to `last` at
+// the bottom.
+std::vector<GradientBand> GradientBands(const QColor &first, const QColor &last, int count, int height);
+
+class TAboutF : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutF(QWidget *parent = nullptr);
+
+    static const QColor LinkColour;
+    static const QColor HoverColour;
+
+    QWidget *Panel1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label9 = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Label4Click();
+    void Label9Click();
+    void Button1Click();
+    void Button2Click();
+};

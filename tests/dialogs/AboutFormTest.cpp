@@ -1,0 +1,461 @@
+#include "support/DialogTestSupport.h"
+
+#include "browser/SiteAddresses.h"
+#include "dialogs/AboutForm.h"
+#include "platform/ShellOpen.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+const QColor HeaderTop(159, 182, 227);
+const QColor HeaderBottom(71, 136, 243);
+
+// The link as the mail program gets it, read back field by field.
+struct MailLink {
+    QString address;
+    QString subject;
+    QString body;
+};
+
+MailLink readMailLink(const QUrl &url)
+{
+    const QUrlQuery query(url);
+    return {url.path(), query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)};
+}
+
+QColor textColour(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class AboutFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void window();
+    void centredOnTheScreen();
+    void layout_data();
+    void layout();
+    void everythingFitsTheClientArea();
+    void fonts_data();
+    void fonts();
+    void texts_data();
+    void texts();
+    void buildDateIsOnlyTheVersionTooltip();
+
+    void gradientBands_data();
+    void gradientBands();
+    void headerIsPaintedInTheGradient();
+
+    void linkTurnsRedOnHoverAndBlueOnLeave_data();
+    void linkTurnsRedOnHoverAndBlueOnLeave();
+    void linkClickOpensAddressAndIgnoresFailure_data();
+    void linkClickOpensAddressAndIgnoresFailure();
+
+    void errorReportLinkIsJoinedExactly();
+    void errorReportReachesMailProgramIntact();
+    void errorReportFailureShowsMessageAndBoxStays();
+
+    void closeIsDefaultAndFirstInTabOrder();
+    void enterClosesJustOpenedBox();
+    void escapeDoesNothing();
+};
+
+void AboutFormTest::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Larkspire Page Editor"));
+}
+
+void AboutFormTest::window()
+{
+    TAboutF about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("AboutF"));
+    QCOMPARE(about.size(), QSize(344, 175));
+    QCOMPARE(about.minimumSize(), QSize(344, 175));
+    QCOMPARE(about.maximumSize(), QSize(344, 175));
+    QCOMPARE(about.font().pixelSize(), 11);
+}
+
+void AboutFormTest::centredOnTheScreen()
+{
+    // Centred on the screen, not on the window that owns it.
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    TAboutF about(&owner);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QPoint screenCentre = about.screen()->availableGeometry().center();
+    QTRY_VERIFY((about.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
+}
+
+void AboutFormTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("position"); // in its parent: the header panel or the client area
+    QTest::addColumn<QSize>("size");      // invalid: sized by its text
+
+    QTest::newRow("header") << "Panel1" << QPoint(0, 0) << QSize(344, 49);
+    QTest::newRow("name") << "Label1" << QPoint(8, 5) << QSize();
+    QTest::newRow("name, second part") << "Label8" << QPoint(136, 5) << QSize();
+    QTest::newRow("version") << "Label2" << QPoint(26, 30) << QSize();
+    QTest::newRow("edition") << "Label7" << QPoint(104, 30) << QSize();
+    QTest::newRow("icon") << "Image1" << QPoint(304, 9) << QSize(32, 32);
+    QTest::newRow("author line") << "Label3" << QPoint(8, 64) << QSize();
+    QTest::newRow("mail line") << "Label5" << QPoint(16, 80) << QSize();
+    QTest::newRow("site line") << "Label6" << QPoint(16, 112) << QSize();
+    QTest::newRow("mail link") << "Label4" << QPoint(232, 80) << QSize();
+    QTest::newRow("site link") << "Label9" << QPoint(224, 112) << QSize();
+    QTest::newRow("rule") << "Bevel1" << QPoint(16, 136) << QSize(313, 2);
+    QTest::newRow("report button") << "Button2" << QPoint(8, 144) << QSize(129, 25);
+    QTest::newRow("close button") << "Button1" << QPoint(256, 144) << QSize(75, 25);
+}
+
+void AboutFormTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    TAboutF about;
+    auto *widget = about.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->pos(), position);
+    if (size.isValid())
+        QCOMPARE(widget->size(), size);
+}
+
+void AboutFormTest::everythingFitsTheClientArea()
+{
+    TAboutF about;
+    const QRect client = about.rect();
+    for (QWidget *widget : about.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(client.contains(widget->geometry()), qPrintable(widget->objectName()));
+    for (QWidget *widget : about.Panel1->findChildren<QWidget *>())
+        QVERIFY2(about.Panel1->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+}
+
+void AboutFormTest::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QColor>("colour"); // invalid: the window's text colour
+
+    QTest::newRow("Label1") << "Label1" << "Courier New" << 24 << true << false << QColor(Qt::white);
+    QTest::newRow("Label8") << "Label8" << "Courier New" << 19 << false << false << QColor(Qt::white);
+    QTest::newRow("Label2") << "Label2" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("Label7") << "Label7" << "Courier New" << 12 << true << false << QColor(Qt::black);
+    QTest::newRow("Label3") << "Label3" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("Label5") << "Label5" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("Label6") << "Label6" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("Label4") << "Label4" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
+    QTest::newRow("Label9") << "Label9" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
+}
+
+void AboutFormTest::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, underline);
+    QFETCH(QColor, colour);
+    TAboutF about;
+    auto *label = about.findChild<QLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->font().families().value(0), family);
+    QCOMPARE(label->font().pixelSize(), pixelSize);
+    QCOMPARE(label->font().bold(), bold);
+    QCOMPARE(label->font().underline(), underline);
+    QCOMPARE(textColour(label), colour.isValid() ? colour : about.palette().color(QPalette::WindowText));
+}
+
+void AboutFormTest::texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Label1") << "Label1" << "Larkspire";
+    QTest::newRow("Label8") << "Label8" << "Page Editor";
+    QTest::newRow("Label2") << "Label2" << "Версия 1.0";
+    QTest::newRow("Label7") << "Label7" << "Quorvex Larkspire Edition";
+    QTest::newRow("mail link shows the address") << "Label4" << site::ContactMailAddress;
+    QTest::newRow("site link shows the site") << "Label9" << QUrl(site::MakerSiteAddress).host();
+    QTest::newRow("Button2") << "Button2" << "Сообщить об ошибке";
+    QTest::newRow("Button1") << "Button1" << "Закрыть";
+}
+
+void AboutFormTest::texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    TAboutF about;
+    QWidget *widget = about.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), text);
+    else
+        QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
+}
+
+void AboutFormTest::buildDateIsOnlyTheVersionTooltip()
+{
+    TAboutF about;
+    QCOMPARE(about.Label2->toolTip(), QStringLiteral("Дата сборки - 9 ноября 2008"));
+    for (QLabel *label : about.findChildren<QLabel *>()) {
+        QVERIFY2(!label->text().contains(QStringLiteral("2008")), qPrintable(label->objectName()));
+        if (label != about.Label2)
+            QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->objectName()));
+    }
+}
+
+void AboutFormTest::gradientBands_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("the header") << 32 << 49;
+    QTest::newRow("one band") << 1 << 49;
+    QTest::newRow("as many bands as rows") << 49 << 49;
+    QTest::newRow("more bands than rows") << 32 << 10;
+}
+
+void AboutFormTest::gradientBands()
+{
+    QFETCH(int, count);
+    QFETCH(int, height);
+    const std::vector<GradientBand> bands = GradientBands(HeaderTop, HeaderBottom, count, height);
+    QVERIFY(!bands.empty());
+    QVERIFY(int(bands.size()) <= count);
+    QCOMPARE(bands.front().top, 0);
+    QCOMPARE(bands.back().bottom, height);
+    // With fewer rows than bands some bands have no row to fill.
+    if (count <= height) {
+        QCOMPARE(bands.front().colour, HeaderTop);
+        if (count > 1)
+            QCOMPARE(bands.back().colour, HeaderBottom);
+    }
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        QCOMPARE(bands[i].top, bands[i - 1].bottom);
+        QVERIFY(bands[i].bottom > bands[i].top);
+        // Red and green fall, blue rises, band by band.
+        QVERIFY(bands[i].colour.red() <= bands[i - 1].colour.red());
+        QVERIFY(bands[i].colour.green() <= bands[i - 1].colour.green());
+        QVERIFY(bands[i].colour.blue() >= bands[i - 1].colour.blue());
+    }
+    if (count == 32 && height == 49)
+        QCOMPARE(int(bands.size()), 32);
+}
+
+void AboutFormTest::headerIsPaintedInTheGradient()
+{
+    TAboutF about;
+    const QImage header = about.Panel1->grab().toImage();
+    QCOMPARE(header.size(), QSize(344, 49));
+    // Column 2 holds no label.
+    QCOMPARE(QColor(header.pixel(2, 0)), HeaderTop);
+    QCOMPARE(QColor(header.pixel(2, 48)), HeaderBottom);
+    QVERIFY(QColor(header.pixel(2, 24)) != HeaderTop);
+    QVERIFY(QColor(header.pixel(2, 24)) != HeaderBottom);
+}
+
+void AboutFormTest::linkTurnsRedOnHoverAndBlueOnLeave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("mail link") << "Label4";
+    QTest::newRow("site link") << "Label9";
+}
+
+void AboutFormTest::linkTurnsRedOnHoverAndBlueOnLeave()
+{
+    QFETCH(QString, name);
+    TAboutF about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    auto *link = about.findChild<QLabel *>(name);
+    QVERIFY(link);
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(textColour(link), QColor(0, 0, 255));
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), link->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(link, &move);
+    QCOMPARE(textColour(link), QColor(255, 0, 0));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    QCOMPARE(textColour(link), QColor(0, 0, 255));
+}
+
+void AboutFormTest::linkClickOpensAddressAndIgnoresFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("address");
+
+    const QString mail = QStringLiteral("mailto:") + site::ContactMailAddress;
+    QTest::newRow("mail link") << "Label4" << true << mail;
+    QTest::newRow("mail link, no mail program") << "Label4" << false << mail;
+    QTest::newRow("site link") << "Label9" << true << site::MakerSiteAddress;
+    QTest::newRow("site link, no browser") << "Label9" << false << site::MakerSiteAddress;
+}
+
+void AboutFormTest::linkClickOpensAddressAndIgnoresFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, address);
+    QList<QUrl> opened;
+    platform::ScopedUrlOpener opener([&](const QUrl &url) {
+        opened << url;
+        return desktopOpens;
+    });
+    TAboutF about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+
+    // A failure is not reported: no message box may come up.
+    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [](QWidget *) {}, 1000);
+    QTest::mouseClick(about.findChild<QLabel *>(name), Qt::LeftButton, {}, QPoint(3, 3));
+    QVERIFY(!waiter.acted());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first(), QUrl(address));
+    QVERIFY(about.isVisible());
+}
+
+void AboutFormTest::errorReportLinkIsJoinedExactly()
+{
+    const QString subject = ErrorReportSubject(QStringLiteral("Версия 1.0"), QStringLiteral("Quorvex Larkspire Edition"));
+    QCOMPARE(subject, QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
+    QCOMPARE(ErrorReportLink(QStringLiteral("author@test.example"), subject),
+             QStringLiteral("mailto:author@test.example?subject=Ошибка приложения Quorvex Larkspire Edition. "
+                            "Версия 1.0 Quorvex Larkspire Edition&body=Уважаемый автор программы Quorvex "
+                            "Larkspire Edition!%0dМною была обнаружена ошибка. Адрес ошибки - ..."));
+}
+
+void AboutFormTest::errorReportReachesMailProgramIntact()
+{
+    QList<QUrl> opened;
+    platform::ScopedUrlOpener opener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    TAboutF about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [](QWidget *) {}, 1000);
+    QTest::mouseClick(about.Button2, Qt::LeftButton);
+    QVERIFY(!waiter.acted());
+    QVERIFY(about.isVisible());
+
+    QCOMPARE(opened.size(), 1);
+    const QUrl url = opened.first();
+    QVERIFY(url.isValid());
+    QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+    // What a mail program reads: plain ASCII, with the escapes it decodes.
+    const QByteArray encoded = url.toEncoded();
+    for (char ch : encoded)
+        QVERIFY2(ch > ' ' && uchar(ch) < 0x80, encoded.constData());
+    const MailLink mail = readMailLink(url);
+    QCOMPARE(mail.address, site::ContactMailAddress);
+    QCOMPARE(mail.subject, QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
+    QCOMPARE(mail.body, QStringLiteral("Уважаемый автор программы Quorvex Larkspire Edition!\rМною была обнаружена ошибка. "
+                                       "Адрес ошибки - ..."));
+}
+
+void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
+{
+    platform::ScopedUrlOpener opener([](const QUrl &) { return false; });
+    TAboutF about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QList<QAbstractButton *> buttons;
+    QMessageBox::StandardButton standard = QMessageBox::NoButton;
+    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [&](QWidget *widget) {
+        auto *box = static_cast<QMessageBox *>(widget);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons();
+        if (!buttons.isEmpty())
+            standard = box->standardButton(buttons.first());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(about.Button2, Qt::LeftButton);
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QCOMPARE(title, QStringLiteral("Larkspire Page Editor"));
+    QCOMPARE(text, QStringLiteral("Авто метод потерпел неудачу."));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(standard, QMessageBox::Ok);
+    QVERIFY(about.isVisible());
+}
+
+void AboutFormTest::closeIsDefaultAndFirstInTabOrder()
+{
+    TAboutF about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(about.Button1->isDefault());
+    QTRY_COMPARE(QApplication::focusWidget(), about.Button1);
+    QCOMPARE(about.Button1->nextInFocusChain(), about.Button2);
+}
+
+void AboutFormTest::enterClosesJustOpenedBox()
+{
+    TAboutF about;
+    // Opened twice, as the Help menu does: Enter closes it each time.
+    for (int round = 0; round < 2; ++round) {
+        QWidget *focused = nullptr;
+        WindowWaiter waiter(WindowWaiter::modalOf<TAboutF>(), [&](QWidget *widget) {
+            // The dialog's own focus: the offscreen platform does not always
+            // tell the application that a window shown again is active.
+            focused = widget->focusWidget();
+            if (focused)
+                QTest::keyClick(focused, Qt::Key_Return);
+        });
+        about.exec();
+        QVERIFY(waiter.acted());
+        QVERIFY(!waiter.closedByForce());
+        QCOMPARE(focused, about.Button1);
+        QVERIFY(!about.isVisible());
+    }
+}
+
+void AboutFormTest::escapeDoesNothing()
+{
+    TAboutF about;
+    bool stillShown = false;
+    WindowWaiter waiter(WindowWaiter::modalOf<TAboutF>(), [&](QWidget *widget) {
+        QTest::keyClick(widget, Qt::Key_Escape);
+        stillShown = widget->isVisible();
+        static_cast<TAboutF *>(widget)->Button1->click();
+    });
+    about.exec();
+    QVERIFY(waiter.acted());
+    QVERIFY(!waiter.closedByForce());
+    QVERIFY(stillShown);
+}
+
+QTEST_MAIN(AboutFormTest)
+#include "AboutFormTest.moc"
