@@ -5,7 +5,7 @@
 
 namespace platform {
 
-StatusPanels::StatusPanels(const std::vector<PanelSpec> &panels, QWidget *parent)
+StatusPanels::StatusPanels(const std::vector<PanelFormat> &panels, QWidget *parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
@@ -15,10 +15,10 @@ StatusPanels::StatusPanels(const std::vector<PanelSpec> &panels, QWidget *parent
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    for (const PanelSpec &spec : panels) {
+    for (const PanelFormat &format : panels) {
         auto *label = new QLabel(row);
-        label->setFixedWidth(spec.width);
-        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setFixedWidth(format.width);
+        label->setAlignment(format.alignment | Qt::AlignVCenter);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setObjectName(QStringLiteral("panel%1").arg(m_panels.size()));

@@ -11,7 +11,7 @@ class QLabel;
 
 namespace platform {
 
-struct PanelSpec {
+struct PanelFormat {
     int width;
     Qt::Alignment alignment;
 };
@@ -21,7 +21,7 @@ class StatusPanels : public QStatusBar
     Q_OBJECT
 
 public:
-    StatusPanels(const std::vector<PanelSpec> &panels, QWidget *parent = nullptr);
+    StatusPanels(const std::vector<PanelFormat> &panels, QWidget *parent = nullptr);
 
     int panelCount() const { return int(m_panels.size()); }
     QString panelText(int index) const;
