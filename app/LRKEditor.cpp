@@ -187,6 +187,9 @@ void TForm1::createControls()
 
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    // The browser's tool bar is clipped in a narrow window rather than
+    // holding the window wider than its stored bounds.
+    TabSheet3->setMinimumSize(1, 1);
 
     PageControl1->addTab(TabSheet1, QStringLiteral("Синтаксис"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Редактор"));
