@@ -2,7 +2,7 @@
 // bar's commands, the address box, the header strip and the progress bar.
 
 #include "FakeBrowserEngine.h"
-#include "ModalWaiter.h"
+#include "support/DialogTestSupport.h"
 
 #include "browser/AddressBox.h"
 #include "browser/BrowserPane.h"
@@ -264,7 +264,7 @@ void BrowserPaneTest::backOrForwardWithNoPageShowsErrorBox()
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    ModalWaiter waiter([&](QWidget *modal) {
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         title = box->windowTitle();

@@ -2,7 +2,7 @@
 // 127.0.0.1 by the test itself.
 
 #include "LocalHttpServer.h"
-#include "ModalWaiter.h"
+#include "support/DialogTestSupport.h"
 
 #include "browser/AddressBox.h"
 #include "browser/BrowserPane.h"
@@ -238,7 +238,7 @@ void WebEngineBrowserTest::backOrForwardWithNoPageShowsErrorBox()
     QVERIFY(go(address));
 
     QString text;
-    ModalWaiter waiter([&](QWidget *modal) {
+    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         text = box->text();
