@@ -32,9 +32,6 @@ QColor toQColor(Color color)
     return QColor(color.red, color.green, color.blue);
 }
 
-bool isHighSurrogate(QChar ch) { return ch.unicode() >= 0xD800 && ch.unicode() <= 0xDBFF; }
-bool isLowSurrogate(QChar ch) { return ch.unicode() >= 0xDC00 && ch.unicode() <= 0xDFFF; }
-
 } // namespace
 
 QString sanitizeForDocument(const QString &text)
@@ -52,7 +49,7 @@ QString sanitizeForDocument(const QString &text)
         } else if (ch.unicode() != 0 && markup::IsCp1251Encodable(ch.unicode())) {
             clean += ch;
         } else {
-            if (isHighSurrogate(ch) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
                 ++i;
             clean += QLatin1Char(markup::Cp1251Replacement);
         }
