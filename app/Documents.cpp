@@ -2,10 +2,10 @@
 
 #include "app/DocumentFormat.h"
 #include "platform/Cp1251Text.h"
+#include "platform/FileReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -36,14 +36,22 @@ QString failureReason(const QString &reason)
 
 QString ReadDocument(const QString &path)
 {
+    const auto cannotOpen = [&](const QString &reason) {
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(reason)));
+    };
+    // Only regular files are read: a FIFO would block the window until some
+    // process writes to it, and a device may never end.
+    const QFileInfo info(path);
+    if (info.isDir())
+        cannotOpen(QStringLiteral("Is a directory"));
+    if (info.exists() && !info.isFile())
+        cannotOpen(QStringLiteral("Not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(file.errorString())));
-    if (QFileInfo(path).isDir())
-        fail(QStringLiteral("Cannot open file \"%1\". Is a directory").arg(path));
+        cannotOpen(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, failureReason(file.errorString())));
+        cannotOpen(file.errorString());
     const std::string text = DocumentTextFromFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QString decoded = platform::fromCp1251(text);
     decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -61,15 +69,17 @@ void WriteDocument(const QString &path, const QString &text)
         fail(cannotCreate(path, QStringLiteral("Permission denied")));
     if (info.isDir())
         fail(cannotCreate(path, QStringLiteral("Is a directory")));
+    if (info.exists() && !info.isFile())
+        fail(cannotCreate(path, QStringLiteral("Not a regular file")));
 
     QString withBreaks = text;
     withBreaks.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const std::string bytes = DocumentFileFromText(platform::toCp1251(withBreaks));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(cannotCreate(path, file.errorString()));
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
+    const platform::FileReplaceResult result = platform::ReplaceFileContents(path, bytes);
+    if (result.status == platform::FileReplaceResult::NotCreated)
+        fail(cannotCreate(path, result.reason));
+    if (!result.ok())
         fail(QStringLiteral("Stream write error"));
 }
 

@@ -1,6 +1,7 @@
 #include "app/FindReplace.h"
 
 #include "editor/Memo.h"
+#include "platform/CaptionWidth.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -378,6 +379,7 @@ void TFindReplace::showMessage(Kind kind, const QString &text)
     box.setObjectName(QStringLiteral("SearchMessageBox"));
     // The search text is shown as typed, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    platform::fitCaption(&box);
     box.exec();
 }
 

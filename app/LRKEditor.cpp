@@ -16,6 +16,7 @@
 #include "editor/Memo.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
+#include "platform/CaptionWidth.h"
 #include "platform/ErrorBox.h"
 #include "platform/IniProfile.h"
 #include "platform/StatusPanels.h"
@@ -30,12 +31,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace app {
@@ -76,18 +81,34 @@ QWidget *fillingSheet(QWidget *child)
     return sheet;
 }
 
-QFileDialog *documentDialog(QWidget *parent, QFileDialog::AcceptMode mode, const char *name)
+// Asks for a document's path, offering `lastName` again. A fresh dialog each
+// time: a reused one keeps its file-name completion pop-up on screen after
+// Enter, where it goes on taking the keys meant for the editor.
+QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const char *name, const QString &lastName)
 {
-    auto *dialog = new QFileDialog(parent);
-    dialog->setObjectName(QLatin1String(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setOption(QFileDialog::ReadOnly, false);
-    dialog->setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*)")});
-    dialog->setSizeGripEnabled(true);
-    return dialog;
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*)")});
+    dialog.setSizeGripEnabled(true);
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setDefaultSuffix(QStringLiteral("lrk"));
+    // The last name is offered as text only. Selecting it in the file list
+    // would happen once the folder is read, and a selection there wins over
+    // a path typed before that.
+    if (!lastName.isEmpty()) {
+        const QFileInfo last(lastName);
+        dialog.setDirectory(last.absolutePath());
+        if (auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(last.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
 std::filesystem::path toPath(const QString &path)
@@ -100,7 +121,6 @@ std::filesystem::path toPath(const QString &path)
 TForm1::TForm1(const QString &settingsPath, QWidget *parent)
     : QMainWindow(parent)
     , m_settingsPath(settingsPath)
-    , m_fontDialogFont(editorDesignFont())
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(windowFont());
@@ -140,9 +160,11 @@ QString TForm1::defaultSettingsPath()
 
 void TForm1::createControls()
 {
+    // The caret's line and column widen when their number needs it: a long
+    // page has line numbers of six digits.
     StatusBar1 = new platform::StatusPanels({{450, Qt::AlignLeft},
-                                             {30, Qt::AlignHCenter},
-                                             {30, Qt::AlignHCenter},
+                                             {30, Qt::AlignHCenter, true},
+                                             {30, Qt::AlignHCenter, true},
                                              {50, Qt::AlignRight}},
                                             this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -204,10 +226,6 @@ void TForm1::createControls()
     JvFindReplace1->setObjectName(QStringLiteral("JvFindReplace1"));
     JvFindReplace2 = new TFindReplace(this);
     JvFindReplace2->setObjectName(QStringLiteral("JvFindReplace2"));
-
-    OpenDialog1 = documentDialog(this, QFileDialog::AcceptOpen, "OpenDialog1");
-    SaveDialog1 = documentDialog(this, QFileDialog::AcceptSave, "SaveDialog1");
-    SaveDialog1->setDefaultSuffix(QStringLiteral("lrk"));
 }
 
 QAction *TForm1::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
@@ -274,8 +292,9 @@ void TForm1::createMenus()
                  &TForm1::N7Click);
     insert1->addSeparator()->setObjectName(QStringLiteral("N10"));
     N16 = addItem(insert1, "N16", QStringLiteral("Бегущая строка..."), {}, &TForm1::N16Click);
-    N2 = addItem(insert1, "N2", QStringLiteral("Обрыв строки"), QKeySequence(Qt::CTRL | Qt::Key_Return), &TForm1::N2Click);
-    // The keypad's Enter breaks the line too.
+    // Both Enter keys break the line; the item shows the key's name as the
+    // member reads it on the keyboard, not Qt's "Return".
+    N2 = addItem(insert1, "N2", QStringLiteral("Обрыв строки\tCtrl+Enter"), {}, &TForm1::N2Click);
     N2->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     N32 = addItem(insert1, "N32", QStringLiteral("Цвет..."), {}, &TForm1::N32Click);
 
@@ -469,11 +488,9 @@ void TForm1::new1Click()
 
 void TForm1::open1Click()
 {
-    if (!m_lastOpenName.isEmpty())
-        OpenDialog1->selectFile(m_lastOpenName);
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    const QString path = askForDocumentPath(this, QFileDialog::AcceptOpen, "OpenDialog1", m_lastOpenName);
+    if (path.isEmpty())
         return;
-    const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
     m_lastOpenName = path;
     Memo1->SetText(ReadDocument(path));
     setDocumentName(path);
@@ -489,11 +506,9 @@ void TForm1::save1Click()
 
 void TForm1::saveas1Click()
 {
-    if (!m_lastSaveName.isEmpty())
-        SaveDialog1->selectFile(m_lastSaveName);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    const QString path = askForDocumentPath(this, QFileDialog::AcceptSave, "SaveDialog1", m_lastSaveName);
+    if (path.isEmpty())
         return;
-    const QString path = QFileInfo(SaveDialog1->selectedFiles().constFirst()).absoluteFilePath();
     m_lastSaveName = path;
     WriteDocument(path, Memo1->Text());
     setDocumentName(path);
@@ -525,8 +540,10 @@ void TForm1::promptForTag(const QString &caption, const QString &prompt,
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(QString());
-    if (auto *entry = dialog.findChild<QLineEdit *>())
+    if (auto *entry = dialog.findChild<QLineEdit *>()) {
         entry->setMaxLength(255);
+        platform::fitCaption(&dialog, entry);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     InsertTag(platform::fromCp1251(makeTag(platform::toCp1251(dialog.textValue()))));
@@ -670,13 +687,31 @@ void TForm1::about1Click()
 
 void TForm1::N3Click()
 {
-    QFontDialog dialog(m_fontDialogFont, this);
+    // The dialog opens on the family the editor really shows: a stored family
+    // that is not installed would open it on some other family, and OK would
+    // then switch the editor to that one.
+    const QFont current = Memo1->editorFont();
+    QFont shown = current;
+    const QFontInfo onScreen(current);
+    shown.setFamilies({onScreen.family()});
+    // Named too, or the dialog may take another style of the family (such
+    // as Oblique) for the one shown.
+    shown.setStyleName(onScreen.styleName());
+    QFontDialog dialog(shown, this);
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_fontDialogFont = dialog.selectedFont();
-    Memo1->setEditorFont(m_fontDialogFont);
+    const QFont chosen = dialog.selectedFont();
+    const auto sameChoice = [](const QFont &a, const QFont &b) {
+        return QFontInfo(a).family() == QFontInfo(b).family() && a.pointSizeF() == b.pointSizeF()
+            && a.weight() == b.weight() && a.italic() == b.italic() && a.underline() == b.underline()
+            && a.strikeOut() == b.strikeOut();
+    };
+    // OK without a change keeps the editor's font and the name it is stored under.
+    if (sameChoice(chosen, shown))
+        return;
+    Memo1->setEditorFont(chosen);
 }
 
 void TForm1::WordWrap1Click()
@@ -705,33 +740,82 @@ QRect TForm1::outerBounds() const
 {
     if (m_pendingOuterBounds.isValid())
         return m_pendingOuterBounds;
+    if (m_settlingOuterBounds.isValid())
+        return m_settlingOuterBounds;
     return frameGeometry();
 }
 
-void TForm1::setOuterBounds(const QRect &bounds)
+void TForm1::setOuterBounds(const QRect &requested)
 {
+    // No window is larger than every screen: a huge stored size would
+    // otherwise take gigabytes of window surface at every start.
+    QSize largest(1, 1);
+    for (const QScreen *screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->availableGeometry().size());
+    const QRect bounds(requested.topLeft(), requested.size().boundedTo(largest));
+
     if (!isVisible()) {
         m_pendingOuterBounds = bounds;
         resize(bounds.size().expandedTo(QSize(1, 1)));
         move(bounds.topLeft());
         return;
     }
-    const QRect outer = frameGeometry();
-    const QRect client = geometry();
-    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
-                         outer.right() - client.right(), outer.bottom() - client.bottom());
+    // Bounds set while the frame is still settling become its new target.
+    if (m_settlingOuterBounds.isValid() && !m_applyingSettledBounds)
+        m_settlingOuterBounds = bounds;
+    const QMargins frame = frameMarginsNow();
     move(bounds.topLeft());
     resize(bounds.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+}
+
+QMargins TForm1::frameMarginsNow() const
+{
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                    outer.bottom() - client.bottom());
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_pendingOuterBounds.isValid()) {
-        const QRect bounds = m_pendingOuterBounds;
-        m_pendingOuterBounds = QRect();
-        setOuterBounds(bounds);
-    }
+    if (!m_pendingOuterBounds.isValid())
+        return;
+    const QRect bounds = m_pendingOuterBounds;
+    m_pendingOuterBounds = QRect();
+    setOuterBounds(bounds);
+    // The window manager reports the frame only after the window is mapped
+    // (on X11); until then the bounds are applied again whenever the frame
+    // turns out other than assumed, so that the frame ends up exactly at the
+    // stored bounds and a restart writes back the numbers it read.
+    m_settlingOuterBounds = bounds;
+    m_settlingFrame = frameMarginsNow();
+    QTimer::singleShot(FrameSettlingMs, this, [this] { m_settlingOuterBounds = QRect(); });
+}
+
+void TForm1::settleOuterBounds()
+{
+    if (!m_settlingOuterBounds.isValid() || m_applyingSettledBounds)
+        return;
+    const QMargins frame = frameMarginsNow();
+    if (frame == m_settlingFrame)
+        return;
+    m_settlingFrame = frame;
+    m_applyingSettledBounds = true;
+    setOuterBounds(m_settlingOuterBounds);
+    m_applyingSettledBounds = false;
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    settleOuterBounds();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    settleOuterBounds();
 }
 
 } // namespace app

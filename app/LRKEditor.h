@@ -10,7 +10,6 @@
 #include <memory>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -132,9 +131,6 @@ public:
     // Fills the browser tab once its library is loaded, after the first paint.
     BrowserHost *BrowserPane = nullptr;
 
-    QFileDialog *OpenDialog1 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
-
     QString CurrentFileName;
 
     // Replaces the editor's selection with a tag: caret after it, nothing
@@ -148,6 +144,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createControls();
@@ -206,10 +204,19 @@ private:
     void visstbar1Click();
 
     QString m_settingsPath;
+    QMargins frameMarginsNow() const;
+    void settleOuterBounds();
+
+    // How long after showing a late frame report still moves the window to
+    // its stored bounds.
+    static constexpr int FrameSettlingMs = 3000;
+
     QRect m_pendingOuterBounds;
+    QRect m_settlingOuterBounds;
+    QMargins m_settlingFrame;
+    bool m_applyingSettledBounds = false;
     QString m_lastOpenName;
     QString m_lastSaveName;
-    QFont m_fontDialogFont;
     QColor m_lastColor = Qt::black;
 };
 

@@ -1,6 +1,7 @@
 #include "dialogs/AboutForm.h"
 
 #include "browser/SiteAddresses.h"
+#include "platform/CaptionWidth.h"
 #include "platform/ShellOpen.h"
 
 #include <QCoreApplication>
@@ -260,5 +261,6 @@ void TAboutF::Button2Click()
     QMessageBox message(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QStringLiteral("Авто метод потерпел неудачу."), QMessageBox::Ok);
     message.setObjectName(QStringLiteral("autoMethodFailed"));
+    platform::fitCaption(&message);
     message.exec();
 }

@@ -74,8 +74,6 @@ public:
         setCheckable(true);
     }
 
-    const markup::ColorChoice &choice() const { return m_color; }
-
 protected:
     void paintEvent(QPaintEvent *event) override
     {
@@ -107,8 +105,8 @@ ColorDropDown::ColorDropDown(QWidget *parent)
 
 void ColorDropDown::setColor(const markup::ColorChoice &color)
 {
-    for (SwatchButton *swatch : m_panel->findChildren<SwatchButton *>())
-        swatch->setChecked(swatch->choice() == color);
+    for (const Swatch &swatch : m_swatches)
+        swatch.button->setChecked(swatch.choice == color);
     if (color == m_color)
         return;
     m_color = color;
@@ -169,6 +167,7 @@ void ColorDropDown::buildPanel()
     automatic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     automatic->setFixedHeight(22);
     column->addWidget(automatic);
+    m_swatches.push_back({automatic, markup::AutomaticColor{}});
     connect(automatic, &QToolButton::clicked, this, [this] { pick(markup::AutomaticColor{}); });
 
     auto addGrid = [&](auto makeCell, int count) {
@@ -183,6 +182,7 @@ void ColorDropDown::buildPanel()
         swatch->setObjectName(name);
         swatch->setToolTip(hint);
         swatch->setFixedSize(18, 18);
+        m_swatches.push_back({swatch, choice});
         connect(swatch, &QToolButton::clicked, this, [this, choice] { pick(choice); });
         return swatch;
     };

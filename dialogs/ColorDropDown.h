@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QToolButton>
 
+#include <vector>
+
 class QMenu;
 
 // A raised button that shows the chosen colour and drops down a panel with
@@ -42,6 +44,13 @@ private:
     void pick(const markup::ColorChoice &color);
     void chooseOtherColor();
 
+    struct Swatch {
+        QToolButton *button;
+        markup::ColorChoice choice;
+    };
+
     markup::ColorChoice m_color = markup::AutomaticColor{};
     QMenu *m_panel = nullptr;
+    // The automatic choice and every grid cell, checked when their colour is chosen.
+    std::vector<Swatch> m_swatches;
 };

@@ -1,5 +1,7 @@
 #include "platform/ErrorBox.h"
 
+#include "platform/CaptionWidth.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -19,6 +21,7 @@ void showErrorBox(const QString &message, QWidget *parent)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
                     errorBoxText(message), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("errorBox"));
+    fitCaption(&box);
     box.exec();
 }
 

@@ -1,7 +1,10 @@
 #include "platform/IniProfile.h"
 
+#include "platform/FileReplace.h"
+
+#include <QFile>
+
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -9,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,71 +253,6 @@ std::string withValueSet(std::string_view text, std::string_view section, std::s
     return result;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes `contents` to a new file beside `target` and renames it over
-// `target`, so that a failure at any point leaves `target` as it was.
-bool replaceFile(const fs::path &target, std::string_view contents,
-                 const std::optional<struct stat> &original)
-{
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    static std::atomic<unsigned> counter{0};
-    fs::path temporary;
-    int fd = -1;
-    const mode_t mode = original ? (original->st_mode & 07777) : 0666;
-    const std::string prefix = target.filename().string() + "." + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string name = ".";
-        name.append(prefix).append(".").append(std::to_string(counter++)).append(".tmp");
-        temporary = folder / name;
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-    if (original) {
-        // Keep the owner and the exact permissions, which the umask may have cut.
-        if (::fchown(fd, original->st_uid, original->st_gid) != 0) {
-            // Only a privileged process may give a file away; the
-            // permissions are kept either way.
-        }
-        ok = ::fchmod(fd, mode) == 0;
-    }
-    ok = ok && writeAll(fd, contents) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolder(folder);
-    return true;
-}
-
 } // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -350,7 +287,6 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
 
     std::string contents;
-    std::optional<struct stat> original;
     switch (readWholeFile(target, contents)) {
     case ReadResult::Failed:
         return false;
@@ -364,12 +300,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         // privileged process that the system would let write it.
         if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
             return false;
-        original = info;
         break;
     }
     }
 
-    return replaceFile(target, withValueSet(contents, section, key, value), original);
+    return ReplaceFileContents(QFile::decodeName(target.c_str()), withValueSet(contents, section, key, value)).ok();
 }
 
 } // namespace platform

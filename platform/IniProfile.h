@@ -31,8 +31,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // the end of the section, adding the section at the end of the file and
 // creating the file when they are missing. All other bytes stay as they were.
 //
-// The file is replaced as a whole, through a temporary file in its folder, and
-// is synced to disk before this returns. Returns false, leaving the file as it
+// The file is replaced as a whole, through a temporary file in its folder (or
+// in place when the folder admits no new file but the file may be written),
+// and is synced to disk before this returns. Returns false, leaving the file as it
 // was, when it cannot be read or replaced: a missing folder, a path that is
 // not a regular file, a file without write permission, a full disk; or when
 // the names or value cannot be stored (a line break anywhere, "]" in the

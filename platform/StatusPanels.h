@@ -14,6 +14,9 @@ namespace platform {
 struct PanelFormat {
     int width;
     Qt::Alignment alignment;
+    // The panel widens when its text does not fit the width, and returns to
+    // the width when it fits again.
+    bool growsToFitText = false;
 };
 
 class StatusPanels : public QStatusBar
@@ -28,8 +31,15 @@ public:
     void setPanelText(int index, const QString &text);
     QLabel *panel(int index) const { return m_panels.at(std::size_t(index)); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void arrangePanels();
+
+    std::vector<PanelFormat> m_formats;
     std::vector<QLabel *> m_panels;
+    QWidget *m_row = nullptr;
 };
 
 } // namespace platform

@@ -29,7 +29,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 bool chooseFile(const std::function<void()> &trigger, const QString &path)
 {
     return withModal<QFileDialog>(trigger, [&](QFileDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        // As a member types it: into the name box, once it has the focus. A
+        // name typed without the focus leaves the offered file selected in
+        // the list, and the dialog would return that file.
+        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        nameEdit->setFocus();
+        QTRY_VERIFY(nameEdit->hasFocus());
+        nameEdit->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/StatusPanels.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTabBar>
@@ -23,7 +24,12 @@ QStringList itemsOf(const QMenu *menu)
             items << action->text() + QLatin1Char('>');
             items << itemsOf(action->menu());
         } else {
-            items << action->text() + QLatin1Char('|') + action->shortcut().toString();
+            // The caption and the key as the menu shows them: a text after a
+            // tab stands in for the shortcut's own name.
+            const QString text = action->text();
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            const QString shown = tab >= 0 ? text.mid(tab + 1) : action->shortcut().toString();
+            items << text.left(tab >= 0 ? tab : text.size()) + QLatin1Char('|') + shown;
         }
     }
     return items;
@@ -56,9 +62,9 @@ private slots:
                  (QStringList{"Ссылка...|Ctrl+L", "Ссылка на пользователя...|Ctrl+U", "Ссылка на рубрику...|Ctrl+R",
                               "Ссылка на файл...|Ctrl+F", "-", "Рисунок...|Ctrl+I",
                               "Рисунок с размерами...|Ctrl+Alt+I", "Рисунок-ссылка...|Ctrl+Alt+L", "-",
-                              "Бегущая строка...|", "Обрыв строки|Ctrl+Return", "Цвет...|"}));
+                              "Бегущая строка...|", "Обрыв строки|Ctrl+Enter", "Цвет...|"}));
         QCOMPARE(itemsOf(w.form->settings1),
-                 (QStringList{"Шрифт...\tAlt+F|", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
+                 (QStringList{"Шрифт...|Alt+F", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
                               "Строка состояния|"}));
         QCOMPARE(itemsOf(w.form->PopupMenu1),
                  (QStringList{"Вырезать|", "Копировать|", "Вставить|", "-", "Найти...|", "-", "Обновить|",
@@ -211,6 +217,21 @@ private slots:
             dialog->reject();
         }));
         QCOMPARE(w.memo()->editorFont().pointSize(), 14);
+    }
+
+    void fontDialogOkWithoutAChangeKeepsTheFont()
+    {
+        TestWindow w;
+        const QFont before = w.memo()->editorFont();
+        QVERIFY(withModal<QFontDialog>([&] { w.form->N3->trigger(); }, [&](QFontDialog *dialog) {
+            // The stored family may not be installed: the dialog shows the one on screen.
+            QCOMPARE(QFontInfo(dialog->currentFont()).family(), QFontInfo(before).family());
+            QCOMPARE(dialog->currentFont().pointSize(), before.pointSize());
+            dialog->accept();
+        }));
+        QCOMPARE(w.memo()->editorFont().family(), before.family());
+        QCOMPARE(w.memo()->editorFont().pointSize(), before.pointSize());
+        QVERIFY(QFontInfo(w.memo()->editorFont()).fixedPitch());
     }
 
     void popupMenuRunsTheSameCommands()

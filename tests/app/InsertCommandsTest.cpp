@@ -11,6 +11,19 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace {
+
+// The caption's width in a bold 11-point title-bar font.
+int boldTitleWidth(const QString &caption)
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSize(11);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption);
+}
+
+} // namespace
+
 class InsertCommandsTest : public QObject
 {
     Q_OBJECT
@@ -45,6 +58,8 @@ private slots:
         QVERIFY(withModal<QInputDialog>([&] { w.press(QKeyCombination::fromCombined(key)); },
                                         [&](QInputDialog *dialog) {
                                             QCOMPARE(dialog->windowTitle(), caption);
+                                            // The title bar shows the whole caption.
+                                            QVERIFY(dialog->width() >= boldTitleWidth(caption) + 100);
                                             QCOMPARE(dialog->labelText(), prompt);
                                             auto *entry = dialog->findChild<QLineEdit *>();
                                             QCOMPARE(entry->text(), QString());

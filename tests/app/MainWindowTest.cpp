@@ -150,6 +150,32 @@ private slots:
         QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("2"));
         QCOMPARE(form.Label1->text(), QStringLiteral("(2,2)"));
     }
+
+    // In a window narrower than the panels they keep their widths and are
+    // cut at the right edge; the caret's panels widen for long numbers only.
+    void panelsKeepTheirWidthsAndFitTheirNumbers()
+    {
+        TForm1 form(settingsPath());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(535 - (form.frameGeometry().width() - form.width()), form.height());
+        QTRY_VERIFY(form.StatusBar1->width() < 566);
+        const auto geometry = [&](int i) { return form.StatusBar1->panel(i)->geometry(); };
+        const std::vector<std::pair<int, int>> placed = {{0, 450}, {452, 30}, {484, 30}, {516, 50}};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(geometry(i).x(), placed[std::size_t(i)].first);
+            QCOMPARE(geometry(i).width(), placed[std::size_t(i)].second);
+        }
+
+        QLabel *line = form.StatusBar1->panel(1);
+        form.StatusBar1->setPanelText(1, QStringLiteral("179006"));
+        QVERIFY(geometry(1).width() > 30);
+        QVERIFY(line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(QStringLiteral("179006")));
+        QCOMPARE(geometry(2).x(), geometry(1).right() + 1 + 2);
+        form.StatusBar1->setPanelText(1, QStringLiteral("12"));
+        QCOMPARE(geometry(1).width(), 30);
+        QCOMPARE(geometry(2).x(), 484);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

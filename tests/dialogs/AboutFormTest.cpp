@@ -390,8 +390,10 @@ void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
     QMessageBox::Icon icon = QMessageBox::Critical;
     QList<QAbstractButton *> buttons;
     QMessageBox::StandardButton standard = QMessageBox::NoButton;
+    int width = 0;
     WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [&](QWidget *widget) {
         auto *box = static_cast<QMessageBox *>(widget);
+        width = box->width();
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
@@ -404,6 +406,11 @@ void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
     QVERIFY(waiter.acted());
     QVERIFY(!waiter.closedByForce());
     QCOMPARE(title, QStringLiteral("Larkspire Page Editor"));
+    // Wide enough for the whole title in a bold 11-point title-bar font.
+    QFont titleFont(QStringLiteral("Sans Serif"));
+    titleFont.setPointSize(11);
+    titleFont.setBold(true);
+    QVERIFY(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 100);
     QCOMPARE(text, QStringLiteral("Авто метод потерпел неудачу."));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons.size(), 1);
