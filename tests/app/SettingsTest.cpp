@@ -3,6 +3,8 @@
 #include "platform/StatusPanels.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -142,6 +144,23 @@ private slots:
         QVERIFY(!form->visstbar1->isChecked());
         QCOMPARE(form->Memo1->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(form->Memo1->editorFont().pointSize(), 13);
+    }
+
+    // A window larger than every screen would take gigabytes of surface:
+    // the size is cut to the largest screen's free area, the position kept.
+    void hugeSizeIsCutToTheScreen()
+    {
+        writeFile(path(), "[Position]\r\nLeft=-20\r\nWidth=2147483647\r\nTop=30\r\nHeight=20000\r\n");
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        {
+            auto form = makeForm();
+            QCOMPARE(form->outerBounds(), QRect(QPoint(-20, 30), screen));
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QVERIFY(form->frameGeometry().width() <= screen.width());
+            QVERIFY(form->frameGeometry().height() <= screen.height());
+        }
+        QVERIFY(linesOf(path()).contains(QStringLiteral("Width=%1").arg(screen.width())));
     }
 
     void readOnlyFileShowsTheErrorAndStaysAsItWas()
