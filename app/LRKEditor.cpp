@@ -3,6 +3,7 @@
 #include "app/BrowserHost.h"
 #include "app/Documents.h"
 #include "app/FindReplace.h"
+#include "app/ProgramFolders.h"
 #include "app/SettingsValues.h"
 #include "dialogs/AboutForm.h"
 #include "dialogs/FinishForm.h"
@@ -40,6 +41,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
@@ -155,7 +157,9 @@ void TForm1::createDialogs()
 
 QString TForm1::defaultSettingsPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Settings.ini"));
+    const QString configFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                     .filePath(QStringLiteral("larkspire-editor"));
+    return SettingsFilePath(QCoreApplication::applicationDirPath(), configFolder);
 }
 
 void TForm1::createControls()
@@ -359,6 +363,7 @@ void TForm1::FormCreate()
     for (QAction *action : findChildren<QAction *>())
         shortcuts.append(action->shortcuts());
     Memo1->setMenuShortcuts(shortcuts);
+    BrowserPane->setMenuShortcuts(shortcuts);
 }
 
 void TForm1::FormDestroy()
@@ -411,6 +416,8 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     const std::filesystem::path path = toPath(m_settingsPath);
+    // The user's configuration folder may not exist yet at the first exit.
+    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
     const QRect bounds = outerBounds();
     const QFont font = Memo1->editorFont();
     const std::array<std::string, SettingKeys.size()> values = {
@@ -491,9 +498,20 @@ void TForm1::open1Click()
     const QString path = askForDocumentPath(this, QFileDialog::AcceptOpen, "OpenDialog1", m_lastOpenName);
     if (path.isEmpty())
         return;
-    m_lastOpenName = path;
-    Memo1->SetText(ReadDocument(path));
-    setDocumentName(path);
+    openDocument(path);
+}
+
+void TForm1::openDocument(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_lastOpenName = absolute;
+    Memo1->SetText(ReadDocument(absolute));
+    setDocumentName(absolute);
+}
+
+void TForm1::openGivenDocument(const QString &path)
+{
+    platform::runCommand([&] { openDocument(path); }, this);
 }
 
 void TForm1::save1Click()

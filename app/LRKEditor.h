@@ -137,6 +137,11 @@ public:
     // selected, not undoable, whatever the read-only flag or the tab in front.
     void InsertTag(const QString &tag);
 
+    // Opens the page at `path` as the Open command does once a file is
+    // chosen: a page that cannot be read shows the error box and leaves the
+    // editor as it was.
+    void openGivenDocument(const QString &path);
+
     // Outer bounds of the window, frame included.
     QRect outerBounds() const;
     void setOuterBounds(const QRect &bounds);
@@ -161,6 +166,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void setDocumentName(const QString &fileName);
+    void openDocument(const QString &path);
     void applyWordWrap(bool wrap);
     void applyReadOnly(bool readOnly);
     void applyBrowserTabs(bool shown);

@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the program finds its browser library and keeps its settings file,
+// whether it runs from a folder of its own (a build folder, a copy on a
+// stick) or from an installed tree (bin/ with the library in a private
+// folder under lib/).
+
+#include <QString>
+
+namespace app {
+
+// The browser library beside the executable, or else where an installed
+// tree keeps it, relative to the executable's folder.
+QString BrowserModulePath(const QString &programFolder);
+
+// True when the executable runs from an installed tree: no browser library
+// beside it, one in the tree's private folder.
+bool IsInstalledTree(const QString &programFolder);
+
+// A folder the user may create files in. A folder without any write
+// permission counts as read-only even to root, as files do.
+bool IsWritableFolder(const QString &folder);
+
+// The settings file: beside the executable when the program runs from a
+// writable folder of its own, else in `configFolder` (the user's
+// configuration folder for this program).
+QString SettingsFilePath(const QString &programFolder, const QString &configFolder);
+
+} // namespace app
