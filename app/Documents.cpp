@@ -54,7 +54,9 @@ QString ReadDocument(const QString &path)
         cannotOpen(file.errorString());
     const std::string text = DocumentTextFromFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     QString decoded = platform::fromCp1251(text);
-    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Every CR in the text is the first half of a CR LF: dropping them all
+    // leaves the editor's breaks, in one pass.
+    decoded.remove(QLatin1Char('\r'));
     return decoded;
 }
 
