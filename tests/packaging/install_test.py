@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""The installed editor: the files `cmake --install` puts in a staging tree,
+their validity for the desktop's tools, the command-line options, and the
+installed editor opening a page given on its command line from a read-only
+program folder, with its settings in the user's configuration folder."""
+
+import argparse
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+TITLE = "Larkspire Page Editor"
+TIMEOUT = 30
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failure(f"timed out waiting for {what}")
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, timeout=TIMEOUT, **kwargs)
+
+
+def install(build, stage):
+    env = dict(os.environ, DESTDIR=str(stage))
+    result = run("cmake", "--install", str(build), "--prefix", "/usr", env=env)
+    expect(result.returncode == 0, f"cmake --install failed:\n{result.stdout}{result.stderr}")
+    return stage / "usr"
+
+
+def check_layout(prefix, module_dir, modules):
+    expected = {
+        "bin/larkspire-editor",
+        "share/applications/larkspire-editor.desktop",
+        "share/mime/packages/larkspire-editor.xml",
+        "share/icons/hicolor/scalable/apps/larkspire-editor.svg",
+        "share/metainfo/larkspire-editor.metainfo.xml",
+    } | {f"{module_dir}/{name}" for name in modules}
+    found = {str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file()}
+    expect(found == expected, f"installed files differ: missing {sorted(expected - found)}, "
+                              f"unexpected {sorted(found - expected)}")
+    expect(os.access(prefix / "bin/larkspire-editor", os.X_OK), "the editor is not executable")
+
+    desktop = prefix / "share/applications/larkspire-editor.desktop"
+    result = run("desktop-file-validate", str(desktop))
+    expect(result.returncode == 0 and not result.stdout.strip(),
+           f"desktop-file-validate: {result.stdout}{result.stderr}")
+    entry = desktop.read_text()
+    for line in ("Exec=larkspire-editor %F", "MimeType=application/x-larkspire-page;", "Icon=larkspire-editor"):
+        expect(line in entry.splitlines(), f"the desktop entry lacks {line!r}")
+
+    with tempfile.TemporaryDirectory() as scratch:
+        mime = Path(scratch) / "mime"
+        shutil.copytree(prefix / "share/mime", mime)
+        result = run("update-mime-database", str(mime))
+        expect(result.returncode == 0, f"update-mime-database: {result.stderr}")
+        globs = (mime / "globs2").read_text()
+        expect("application/x-larkspire-page:*.lrk" in globs, "*.lrk is not given its own type")
+        subclasses = (mime / "subclasses").read_text()
+        expect("application/x-larkspire-page text/plain" in subclasses, "the page type is not a kind of text/plain")
+
+
+def check_options(editor):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    cases = [
+        (["--help"], 0, "stdout", "Usage:"),
+        (["--version"], 0, "stdout", f"{TITLE} "),
+        (["--no-such-option"], 2, "stderr", "no-such-option"),
+    ]
+    for args, status, stream, text in cases:
+        result = run(str(editor), *args, env=env)
+        output = getattr(result, stream)
+        expect(result.returncode == status and text in output,
+               f"{args}: exit {result.returncode}, {stream} {output!r}; expected exit {status} with {text!r}")
+        if status == 2:
+            expect(len(result.stderr.strip().splitlines()) == 1, f"{args}: not one line: {result.stderr!r}")
+
+
+class Desktop:
+    """An Xvfb display with openbox."""
+
+    def __enter__(self):
+        for number in range(140, 200):
+            if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
+                break
+        self.display = f":{number}"
+        self.processes = [subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        wait_for("the X server", lambda: run("xdpyinfo", env=self.env()).returncode == 0)
+        self.processes.append(subprocess.Popen(["openbox"], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+
+    def env(self, **extra):
+        return dict(os.environ, DISPLAY=self.display, **extra)
+
+    def xdotool(self, *args):
+        return run("xdotool", *args, env=self.env()).stdout.strip()
+
+    def window_names(self):
+        ids = self.xdotool("search", "--onlyvisible", "--name", ".").split()
+        return [self.xdotool("getwindowname", wid) for wid in ids]
+
+
+def check_installed_editor(prefix, work):
+    page = work / "page.lrk"
+    page.write_bytes("первая ^br^ строка\r\nвторая".encode("cp1251"))
+    config = work / "config"
+    bin_dir = prefix / "bin"
+    bin_dir.chmod(0o555)
+    try:
+        with Desktop() as desktop:
+            env = desktop.env(XDG_CONFIG_HOME=str(config), HOME=str(work))
+            if os.geteuid() == 0:
+                env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+            log = (work / "editor.log").open("w")
+            editor = subprocess.Popen([str(bin_dir / "larkspire-editor"), str(page)], cwd=str(work), env=env,
+                                      stdout=log, stderr=subprocess.STDOUT)
+            try:
+                caption = f"page.lrk - {TITLE}"
+                window = wait_for(f"the window {caption!r}",
+                                  lambda: desktop.xdotool("search", "--onlyvisible", "--name", f"^{caption}$"))
+                window = window.split()[0]
+                desktop.xdotool("windowactivate", "--sync", window)
+                desktop.xdotool("key", "--clearmodifiers", "ctrl+End")
+                desktop.xdotool("type", "--delay", "30", "Z")
+                desktop.xdotool("key", "--clearmodifiers", "ctrl+s")
+                wait_for("the page saved with the typed key", lambda: page.read_bytes().endswith(b"Z"))
+                expect(page.read_bytes() == "первая ^br^ строка\r\nвтораяZ".encode("cp1251"),
+                       f"the saved page holds {page.read_bytes()!r}")
+                desktop.xdotool("key", "--clearmodifiers", "alt+F4")
+                try:
+                    editor.wait(timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    raise Failure(f"the editor did not end after Alt+F4; windows: {desktop.window_names()}")
+                expect(editor.returncode == 0,
+                       f"the editor ended with {editor.returncode}: {(work / 'editor.log').read_text(errors='replace')}")
+            finally:
+                if editor.poll() is None:
+                    editor.kill()
+                    editor.wait()
+    finally:
+        bin_dir.chmod(0o755)
+    settings = config / "larkspire-editor" / "Settings.ini"
+    expect(settings.is_file(), f"no settings in the configuration folder; found {sorted(map(str, work.rglob('*')))}")
+    expect(b"[Position]" in settings.read_bytes() and b"Font=Lucida Console" in settings.read_bytes(),
+           f"settings file: {settings.read_bytes()!r}")
+    expect(not (bin_dir / "Settings.ini").exists(), "settings written beside the installed editor")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, type=Path)
+    parser.add_argument("--module-dir", required=True)
+    parser.add_argument("--module", action="append", default=[])
+    parser.add_argument("case", choices=["layout", "options", "installed_editor"])
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as scratch:
+        work = Path(scratch)
+        os.chmod(work, 0o755)
+        prefix = install(args.build, work / "stage")
+        try:
+            if args.case == "layout":
+                check_layout(prefix, args.module_dir, args.module)
+            elif args.case == "options":
+                check_options(prefix / "bin/larkspire-editor")
+            else:
+                check_installed_editor(prefix, work)
+        except Failure as failure:
+            print(f"FAIL: {failure}", file=sys.stderr)
+            return 1
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
