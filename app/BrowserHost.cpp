@@ -1,10 +1,15 @@
 #include "app/BrowserHost.h"
 
+#include "app/ProgramFolders.h"
+
 #include "browser/BrowserModule.h"
 #include "browser/SiteAddresses.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
 #include <QOpenGLContext>
@@ -14,10 +19,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <exception>
+
+#include <unistd.h>
+
 // Qt's global share context, which the web engine renders with. Qt creates
 // it at start-up only when asked to before the application object exists,
-// at a cost to every start; the host creates it just before loading the
-// engine instead.
+// for every program; the host creates it when it prepares the window's
+// surface, or else just before loading the engine.
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -30,11 +39,12 @@ namespace {
 struct HostDefaults {
     QString modulePath;
     QString startPageAddress;
+    BrowserHost::EngineCheck engineCheck;
 };
 
 HostDefaults &defaults()
 {
-    static HostDefaults values{QString(), site::StartPageAddress};
+    static HostDefaults values{QString(), site::StartPageAddress, {}};
     return values;
 }
 
@@ -50,12 +60,31 @@ void createShareContext(QThread *guiThread)
 
 } // namespace
 
+QString sandboxRefusal(bool root, bool sandboxDisabled, const QByteArray &chromiumFlags)
+{
+    if (!root || sandboxDisabled)
+        return QString();
+    for (const QByteArray &flag : chromiumFlags.simplified().split(' ')) {
+        if (flag == "--no-sandbox" || flag == "-no-sandbox")
+            return QString();
+    }
+    return QStringLiteral("веб-движок не запускается с правами root, пока включена его песочница.");
+}
+
+QString processSandboxRefusal()
+{
+    return sandboxRefusal(geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                          qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+}
+
 BrowserHost::BrowserHost(QWidget *sheet, QObject *parent)
     : QObject(parent),
       m_sheet(sheet),
       m_modulePath(modulePath()),
-      m_startPageAddress(startPageAddress())
+      m_startPageAddress(startPageAddress()),
+      m_engineCheck(defaults().engineCheck ? defaults().engineCheck : EngineCheck(processSandboxRefusal))
 {
+    prepareWindowSurface();
     watchForFirstPaint();
 }
 
@@ -69,7 +98,7 @@ BrowserHost::~BrowserHost()
 
 QString BrowserHost::defaultModulePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/liblarkspire-browser.so");
+    return BrowserModulePath(QCoreApplication::applicationDirPath());
 }
 
 void BrowserHost::setModulePath(const QString &path)
@@ -92,6 +121,18 @@ QString BrowserHost::startPageAddress()
     return defaults().startPageAddress;
 }
 
+void BrowserHost::setEngineCheck(EngineCheck check)
+{
+    defaults().engineCheck = std::move(check);
+}
+
+void BrowserHost::setMenuShortcuts(const QList<QKeySequence> &keys)
+{
+    m_menuShortcuts = keys;
+    if (m_paneWidget)
+        m_pane->setMenuShortcuts(keys);
+}
+
 void BrowserHost::openStartPage()
 {
     if (m_ready && m_paneWidget)
@@ -103,6 +144,45 @@ void BrowserHost::openStartPage()
 QWidget *BrowserHost::paneWidget() const
 {
     return m_paneWidget;
+}
+
+QString BrowserHost::surfaceModulePath(const QString &modulePath)
+{
+    return QFileInfo(modulePath).dir().filePath(QStringLiteral("liblarkspire-browser-surface.so"));
+}
+
+// Gives the window, before it is first shown, the OpenGL surface that the
+// web view needs; see RenderSurfaceEntry. Where the browser will not start,
+// or OpenGL is not to be had, the window keeps its plain surface.
+void BrowserHost::prepareWindowSurface()
+{
+    if (!m_sheet)
+        return;
+    // Re-creating a window on screen is what this avoids; a host that comes
+    // late leaves that to the view.
+    if (m_sheet->window()->isVisible())
+        return;
+    if (!QFileInfo::exists(m_modulePath) || !m_engineCheck().isEmpty())
+        return;
+    // Windows of the other platforms (offscreen, minimal) cannot compose
+    // through OpenGL; the view draws in software there.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))
+        return;
+    // The window's surface and the engine share this context, so it is
+    // made now rather than when the engine is loaded.
+    if (!qt_gl_global_share_context()) {
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        if (!context->create()) {
+            delete context;
+            return;
+        }
+        qt_gl_set_global_share_context(context);
+    }
+    // Stays loaded: the hidden widget's code lives in it.
+    QLibrary library(surfaceModulePath(m_modulePath));
+    if (auto entry = reinterpret_cast<browser::RenderSurfaceEntry>(library.resolve(browser::RenderSurfaceEntryName)))
+        entry(m_sheet);
 }
 
 void BrowserHost::watchForFirstPaint()
@@ -142,6 +222,11 @@ void BrowserHost::startLoading()
     if (m_loadingStarted)
         return;
     m_loadingStarted = true;
+    // The engine may end the process as it starts; it is not loaded then.
+    if (const QString refusal = m_engineCheck(); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
 
     QThread *guiThread = thread();
     const bool needShareContext = qt_gl_global_share_context() == nullptr;
@@ -186,7 +271,18 @@ void BrowserHost::buildPane()
 {
     if (!m_sheet)
         return;
-    m_pane = m_module->createPane(m_sheet);
+    try {
+        m_pane = m_module->createPane(m_sheet);
+    } catch (const std::exception &error) {
+        fail(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    if (!m_pane || !m_pane->widget()) {
+        m_pane = nullptr;
+        fail(QStringLiteral("веб-движок не запустился."));
+        return;
+    }
+    m_pane->setMenuShortcuts(m_menuShortcuts);
     m_paneWidget = m_pane->widget();
     // Starting a navigation costs the GUI thread too; typing goes first.
     QTimer::singleShot(0, this, &BrowserHost::sendPendingNavigation);

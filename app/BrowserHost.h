@@ -5,11 +5,19 @@
 // screen: the library is read on a worker thread, and the pane is built on
 // the GUI thread once both are done. Navigations asked for before then wait
 // for the pane, so the start page is requested at start-up without delaying
-// the window.
+// the window. Before the window is first shown the host gives it the
+// OpenGL surface the web view needs, so that the view's coming does not
+// re-create the window. When the browser cannot start, the tab says why and
+// the editor works on.
 
+#include <QByteArray>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QLibrary;
 class QThread;
@@ -21,6 +29,16 @@ class PaneHandle;
 } // namespace browser
 
 namespace app {
+
+// Why the web engine would not start, or empty when it can. Run as root with
+// its sandbox on, the engine ends the whole process at start-up; the member
+// switches the sandbox off with QTWEBENGINE_DISABLE_SANDBOX (set, whatever
+// its value) or --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS. The program
+// never does so itself.
+QString sandboxRefusal(bool root, bool sandboxDisabled, const QByteArray &chromiumFlags);
+
+// sandboxRefusal() for this process: its effective user and environment.
+QString processSandboxRefusal();
 
 class BrowserHost : public QObject
 {
@@ -35,21 +53,30 @@ public:
     // for the page.
     void openStartPage();
 
-    // The library next to the executable.
+    // The library next to the executable, or in an installed tree's private folder.
     static QString defaultModulePath();
+    // The small library beside it that prepares the window's surface.
+    static QString surfaceModulePath(const QString &modulePath);
     // Where hosts created from now on look for the library and which page
     // they open at start-up (tests and benchmarks point them elsewhere).
     static void setModulePath(const QString &path);
     static QString modulePath();
     static void setStartPageAddress(const QString &address);
     static QString startPageAddress();
+    // What hosts created from now on ask, before loading the engine, for a
+    // reason it cannot start (processSandboxRefusal unless set; null restores it).
+    using EngineCheck = std::function<QString()>;
+    static void setEngineCheck(EngineCheck check);
+
+    // Keys of the main window's menus, handed on to the pane when it is built.
+    void setMenuShortcuts(const QList<QKeySequence> &keys);
 
     bool isPaneReady() const { return m_ready && m_paneWidget; }
     // The pane's widget once it is built, or null.
     QWidget *paneWidget() const;
     // A navigation waiting for the pane, or empty.
     QString pendingAddress() const { return m_pendingAddress; }
-    // Why the library could not be loaded, or empty.
+    // Why the browser could not be started, or empty.
     QString errorString() const { return m_error; }
 
 signals:
@@ -60,6 +87,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void prepareWindowSurface();
     void watchForFirstPaint();
     void startLoading();
     void libraryLoaded(bool ok);
@@ -70,6 +98,8 @@ private:
     QPointer<QWidget> m_sheet;
     QString m_modulePath;
     QString m_startPageAddress;
+    EngineCheck m_engineCheck;
+    QList<QKeySequence> m_menuShortcuts;
     QString m_pendingAddress;
     QString m_error;
     QLibrary *m_library = nullptr;

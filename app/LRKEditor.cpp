@@ -113,6 +113,16 @@ QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const 
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
+bool isTextEditingKey(const QKeySequence &key)
+{
+    for (QKeySequence::StandardKey standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                               QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (QKeySequence::keyBindings(standard).contains(key))
+            return true;
+    }
+    return false;
+}
+
 std::filesystem::path toPath(const QString &path)
 {
     return std::filesystem::path(path.toStdString());
@@ -363,7 +373,15 @@ void TForm1::FormCreate()
     for (QAction *action : findChildren<QAction *>())
         shortcuts.append(action->shortcuts());
     Memo1->setMenuShortcuts(shortcuts);
-    BrowserPane->setMenuShortcuts(shortcuts);
+    // In the browser's address box the keys that edit its own text stay
+    // with it: run as menu commands they would cut, paste or undo in the
+    // hidden editor instead.
+    QList<QKeySequence> browserShortcuts;
+    for (const QKeySequence &key : shortcuts) {
+        if (!isTextEditingKey(key))
+            browserShortcuts.append(key);
+    }
+    BrowserPane->setMenuShortcuts(browserShortcuts);
 }
 
 void TForm1::FormDestroy()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -79,6 +80,25 @@ void AddressBox::addTypedAddress(const QString &address)
 void AddressBox::setPageTitle(const QString &title)
 {
     setToolTip(title);
+}
+
+void AddressBox::setMenuShortcuts(const QList<QKeySequence> &keys)
+{
+    m_menuShortcuts = keys;
+}
+
+// The box has the focus and hands its line edit the keys it is sent.
+bool AddressBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_menuShortcuts.contains(QKeySequence(key->keyCombination()))) {
+            // Not claimed here, so the window's shortcut runs the menu item.
+            event->ignore();
+            return true;
+        }
+    }
+    return QComboBox::event(event);
 }
 
 void AddressBox::reloadList()

@@ -5,6 +5,8 @@
 // a navigation; the box completes what is typed from the history.
 
 #include <QComboBox>
+#include <QKeySequence>
+#include <QList>
 
 namespace browser {
 
@@ -30,11 +32,15 @@ public:
     void addTypedAddress(const QString &address);
     // The box's tooltip shows the title of the loaded page.
     void setPageTitle(const QString &title);
+    // Keys of the main window's menus: the box does not take them for its
+    // own editing, so the menu command runs, as it does in the editor.
+    void setMenuShortcuts(const QList<QKeySequence> &keys);
 
 signals:
     void addressChosen(const QString &address);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -43,6 +49,7 @@ private:
 
     TypedAddressHistory *m_history;
     QAction *m_kindIcon = nullptr;
+    QList<QKeySequence> m_menuShortcuts;
     bool m_entered = false;
 };
 

@@ -17,6 +17,13 @@ bool isBlankAddress(const QString &address)
     return true;
 }
 
+bool mayOpenFromNewWindowRequest(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme.compare(QLatin1String("data"), Qt::CaseInsensitive) != 0
+           && scheme.compare(QLatin1String("javascript"), Qt::CaseInsensitive) != 0;
+}
+
 void BrowserEngine::navigate(const QString &address)
 {
     if (!isBlankAddress(address))

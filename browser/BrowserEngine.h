@@ -25,6 +25,12 @@ public:
 // control characters are taken off.
 bool isBlankAddress(const QString &address);
 
+// Whether a page may open the address at the top level through a link or
+// script that asks for a new window. The engine refuses a page's own
+// top-level navigations to data: and javascript: addresses; a new-window
+// request is held to the same rule.
+bool mayOpenFromNewWindowRequest(const QUrl &url);
+
 class BrowserEngine : public QObject
 {
     Q_OBJECT
@@ -50,6 +56,9 @@ public:
 signals:
     // Raised before every navigation, of the page and of each frame in it.
     void beforeNavigate(const QUrl &url);
+    // The address of the shown page changed, with or without a navigation
+    // (a link within the page, a redirect).
+    void urlChanged(const QUrl &url);
     // Progress of the current download; Progress of 0 or less when idle.
     void progressChange(int progress, int progressMax);
     // A page has finished loading (ok is false when it failed).

@@ -4,6 +4,8 @@
 // at run time so that the editor starts without paying for the web engine.
 // Only plain virtual calls cross it.
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -15,6 +17,9 @@ class PaneHandle
 public:
     virtual QWidget *widget() = 0;
     virtual void navigate(const QString &address) = 0;
+    // The keys of the main window's menus; the pane's text boxes leave them
+    // to the menus.
+    virtual void setMenuShortcuts(const QList<QKeySequence> &keys) = 0;
 
 protected:
     ~PaneHandle() = default;
@@ -33,5 +38,13 @@ protected:
 // The library's one exported function, returning its BrowserModule.
 using BrowserModuleEntry = BrowserModule *(*)();
 inline constexpr char BrowserModuleEntryName[] = "larkspire_browser_module";
+
+// The web view draws through OpenGL, and a window that is to hold it must
+// be created with an OpenGL surface: one created without is re-created when
+// the view comes in, and keys typed meanwhile are lost. A small library
+// beside the browser library makes, for the window before it is first
+// shown, a hidden child that gives the window that surface from the start.
+using RenderSurfaceEntry = QWidget *(*)(QWidget *parent);
+inline constexpr char RenderSurfaceEntryName[] = "larkspire_render_surface";
 
 } // namespace browser

@@ -72,6 +72,7 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
     connect(ToolButton1, &QToolButton::clicked, this, &BrowserPane::ToolButton1Click);
     connect(IEAddress1, &AddressBox::addressChosen, this, &BrowserPane::IEAddress1Chosen);
     connect(engine, &BrowserEngine::beforeNavigate, this, &BrowserPane::WebBrowser1BeforeNavigate2);
+    connect(engine, &BrowserEngine::urlChanged, this, &BrowserPane::pageAddressChanged);
     connect(engine, &BrowserEngine::progressChange, this, &BrowserPane::WebBrowser1ProgressChange);
     connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::WebBrowser1LoadFinished);
     connect(engine, &BrowserEngine::titleChanged, IEAddress1, &AddressBox::setPageTitle);
@@ -142,6 +143,11 @@ void BrowserPane::navigate(const QString &address)
     m_engine->navigate(address);
 }
 
+void BrowserPane::setMenuShortcuts(const QList<QKeySequence> &keys)
+{
+    IEAddress1->setMenuShortcuts(keys);
+}
+
 void BrowserPane::ToolButton19Click()
 {
     platform::runCommand([this] { m_engine->goBack(); }, this);
@@ -152,11 +158,12 @@ void BrowserPane::ToolButton21Click()
     platform::runCommand([this] { m_engine->goForward(); }, this);
 }
 
+// Go navigates to the box's text; unlike Enter in the box, it leaves the
+// typed-address list alone.
 void BrowserPane::ToolButton1Click()
 {
-    const QString address = IEAddress1->currentText();
-    m_typedNavigation = !isBlankAddress(address);
-    m_engine->navigate(address);
+    m_typedNavigation = false;
+    m_engine->navigate(IEAddress1->currentText());
 }
 
 void BrowserPane::IEAddress1Chosen(const QString &address)
@@ -167,7 +174,22 @@ void BrowserPane::IEAddress1Chosen(const QString &address)
 
 void BrowserPane::WebBrowser1BeforeNavigate2(const QUrl &url)
 {
+    showAddress(url.toString());
+}
+
+// The page's address also changes without an announced navigation: a link
+// within the page, a script's history entry, a redirect. The address just
+// announced comes back here when the page commits; showing it again would
+// undo what the member has typed in the box since.
+void BrowserPane::pageAddressChanged(const QUrl &url)
+{
     const QString address = url.toString();
+    if (address != StatusBar2->model()->headerData(1, Qt::Horizontal).toString())
+        showAddress(address);
+}
+
+void BrowserPane::showAddress(const QString &address)
+{
     IEAddress1->setEditText(address);
     StatusBar2->model()->setHeaderData(1, Qt::Horizontal, address);
 }

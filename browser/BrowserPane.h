@@ -30,6 +30,7 @@ public:
 
     QWidget *widget() override { return this; }
     void navigate(const QString &address) override;
+    void setMenuShortcuts(const QList<QKeySequence> &keys) override;
 
     BrowserEngine *engine() const { return m_engine; }
     // The text of the latest progress report of a running download; it is
@@ -58,13 +59,15 @@ private:
     void ToolButton1Click();
     void IEAddress1Chosen(const QString &address);
     void WebBrowser1BeforeNavigate2(const QUrl &url);
+    void pageAddressChanged(const QUrl &url);
+    void showAddress(const QString &address);
     void WebBrowser1ProgressChange(int progress, int progressMax);
     void WebBrowser1LoadFinished(bool ok);
 
     BrowserEngine *m_engine;
     QString m_readText;
-    // Set while a navigation that the member typed is under way; its final
-    // address goes into the typed-address history.
+    // Set while a navigation that the member entered in the address box is
+    // under way; its final address goes into the typed-address history.
     bool m_typedNavigation = false;
 };
 

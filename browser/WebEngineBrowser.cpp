@@ -40,7 +40,8 @@ private:
 };
 
 // Receives the first navigation of a requested new window and hands its
-// address to the page that asked for it.
+// address to the page that asked for it, unless the engine would refuse the
+// page that address at the top level.
 class NewWindowCatcher : public QWebEnginePage
 {
 public:
@@ -54,7 +55,8 @@ protected:
     {
         if (isMainFrame && m_opener && !m_handed) {
             m_handed = true;
-            m_opener->load(url);
+            if (mayOpenFromNewWindowRequest(url))
+                m_opener->load(url);
             deleteLater();
         }
         return false;
@@ -102,6 +104,7 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
         emit loadFinished(ok);
     });
     connect(m_view, &QWebEngineView::titleChanged, this, &BrowserEngine::titleChanged);
+    connect(m_view, &QWebEngineView::urlChanged, this, &BrowserEngine::urlChanged);
 }
 
 WebEngineBrowser::~WebEngineBrowser()

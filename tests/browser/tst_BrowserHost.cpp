@@ -1,21 +1,28 @@
 // The browser tab as the editor gets it: the browser library loaded after
-// the window is on screen, the start page requested at start-up, and the
-// editor taking typing before that page has loaded.
+// the window is on screen, the start page requested at start-up, the editor
+// taking typing before that page has loaded, and the editor working on when
+// the browser cannot start.
 
 #include "LocalHttpServer.h"
 
 #include "app/BrowserHost.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -35,6 +42,30 @@ struct Window {
     }
 };
 
+// Whether a library of that path is mapped into this process.
+bool isLoaded(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+// Counts the times a window's native surface is about to be destroyed.
+class SurfaceWatch : public QObject
+{
+public:
+    int destroyed = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+                   == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            ++destroyed;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class BrowserHostTest : public QObject
@@ -45,8 +76,13 @@ private slots:
     void initTestCase();
     void cleanup();
     void libraryIsBesideTheEditor();
-    void missingLibraryLeavesANoteAndTheEditorWorking();
+    void sandboxRefusal_data();
+    void sandboxRefusal();
+    void browserThatCannotStartLeavesANoteAndTheEditorWorking_data();
+    void browserThatCannotStartLeavesANoteAndTheEditorWorking();
     void startPageIsRequestedAtStartUpWithoutWaiting();
+    void menuShortcutsReachThePaneBuiltLater();
+    void windowIsNotRecreatedWhenThePaneIsBuilt();
 
 private:
     LocalHttpServer m_server;
@@ -64,6 +100,7 @@ void BrowserHostTest::initTestCase()
 void BrowserHostTest::cleanup()
 {
     app::BrowserHost::setModulePath(QString());
+    app::BrowserHost::setEngineCheck(nullptr);
 }
 
 void BrowserHostTest::libraryIsBesideTheEditor()
@@ -72,22 +109,76 @@ void BrowserHostTest::libraryIsBesideTheEditor()
     QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
 }
 
-void BrowserHostTest::missingLibraryLeavesANoteAndTheEditorWorking()
+void BrowserHostTest::sandboxRefusal_data()
 {
-    app::BrowserHost::setModulePath(QStringLiteral("/nonexistent/liblarkspire-browser.so"));
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("sandboxDisabled");
+    QTest::addColumn<QByteArray>("chromiumFlags");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("ordinary user") << false << false << QByteArray() << false;
+    QTest::newRow("root") << true << false << QByteArray() << true;
+    QTest::newRow("root, sandbox switched off") << true << true << QByteArray() << false;
+    QTest::newRow("root, --no-sandbox alone") << true << false << QByteArray("--no-sandbox") << false;
+    QTest::newRow("root, --no-sandbox among others")
+        << true << false << QByteArray("--disable-gpu  --no-sandbox\t--lang=ru") << false;
+    QTest::newRow("root, other flags only") << true << false << QByteArray("--disable-gpu --lang=ru") << true;
+    QTest::newRow("root, a longer flag that merely starts alike")
+        << true << false << QByteArray("--no-sandbox-and-more") << true;
+}
+
+void BrowserHostTest::sandboxRefusal()
+{
+    QFETCH(bool, root);
+    QFETCH(bool, sandboxDisabled);
+    QFETCH(QByteArray, chromiumFlags);
+    QFETCH(bool, refused);
+    QCOMPARE(!app::sandboxRefusal(root, sandboxDisabled, chromiumFlags).isEmpty(), refused);
+}
+
+void BrowserHostTest::browserThatCannotStartLeavesANoteAndTheEditorWorking_data()
+{
+    QTest::addColumn<QString>("modulePath");
+    QTest::addColumn<bool>("asRootWithSandbox");
+    QTest::addColumn<QString>("reason"); // empty: any
+
+    QTest::newRow("library missing") << QStringLiteral("/nonexistent/liblarkspire-browser.so") << false << QString();
+    // The engine would end the process; the library is not even loaded.
+    QTest::newRow("root with the sandbox on")
+        << QStringLiteral(LARKSPIRE_BROWSER_MODULE) << true << app::sandboxRefusal(true, false, QByteArray());
+    QTest::newRow("engine fails to start")
+        << QStringLiteral(LARKSPIRE_FAILING_MODULE) << false << QStringLiteral("the engine could not start");
+}
+
+void BrowserHostTest::browserThatCannotStartLeavesANoteAndTheEditorWorking()
+{
+    QFETCH(QString, modulePath);
+    QFETCH(bool, asRootWithSandbox);
+    QFETCH(QString, reason);
+    const bool loadable = QFileInfo::exists(modulePath) && !asRootWithSandbox;
+    if (!loadable && isLoaded(modulePath))
+        QSKIP("the browser library is already loaded by an earlier test");
+    app::BrowserHost::setModulePath(modulePath);
+    if (asRootWithSandbox)
+        app::BrowserHost::setEngineCheck([] { return app::sandboxRefusal(true, false, QByteArray()); });
     Window window;
     app::BrowserHost host(window.sheet);
     QSignalSpy failed(&host, &app::BrowserHost::loadFailed);
+    QSignalSpy ready(&host, &app::BrowserHost::paneReady);
     host.openStartPage();
     window.tabs.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.tabs));
     QVERIFY(failed.wait(LoadTimeout));
 
     QVERIFY(!host.isPaneReady());
+    QVERIFY(ready.isEmpty());
+    QCOMPARE(isLoaded(modulePath), loadable);
     QVERIFY(!host.errorString().isEmpty());
+    if (!reason.isEmpty())
+        QCOMPARE(host.errorString(), reason);
     auto *note = window.sheet->findChild<QLabel *>(QStringLiteral("BrowserUnavailable"));
     QVERIFY(note);
-    QVERIFY(note->text().contains(host.errorString()));
+    QCOMPARE(note->text(), QStringLiteral("Браузер недоступен: ") + host.errorString());
     host.openStartPage();
 
     window.editor->setFocus();
@@ -132,6 +223,74 @@ void BrowserHostTest::startPageIsRequestedAtStartUpWithoutWaiting()
     host.openStartPage();
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")), requestsBefore + 1, LoadTimeout);
     m_server.release(QStringLiteral("/start.html"));
+}
+
+void BrowserHostTest::menuShortcutsReachThePaneBuiltLater()
+{
+    app::BrowserHost::setModulePath(QStringLiteral(LARKSPIRE_BROWSER_MODULE));
+    Window window;
+    // A key the address box would otherwise take for itself, on every platform.
+    auto *paste = new QAction(&window.tabs);
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    window.tabs.addAction(paste);
+    QSignalSpy triggered(paste, &QAction::triggered);
+    QApplication::clipboard()->setText(QStringLiteral("/pasted"));
+    app::BrowserHost host(window.sheet);
+    QSignalSpy ready(&host, &app::BrowserHost::paneReady);
+    // Set, as the main window does, before the pane exists.
+    host.setMenuShortcuts({paste->shortcut()});
+    window.tabs.show();
+    window.tabs.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.tabs));
+    QVERIFY(ready.wait(LoadTimeout));
+
+    window.tabs.setCurrentWidget(window.sheet);
+    auto *address = host.paneWidget()->findChild<QComboBox *>(QStringLiteral("IEAddress1"));
+    QVERIFY(address);
+    address->setEditText(QStringLiteral("http://127.0.0.1/kept"));
+    address->setFocus();
+    QTRY_VERIFY(address->hasFocus());
+    QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(address->currentText(), QStringLiteral("http://127.0.0.1/kept"));
+}
+
+// Putting the web view into a window that is on screen must not re-create
+// the window's native window: keys typed meanwhile would be lost. Only a
+// platform that composes through OpenGL re-creates it; elsewhere the test
+// has nothing to watch (CTest runs it under Xvfb as well).
+void BrowserHostTest::windowIsNotRecreatedWhenThePaneIsBuilt()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))
+        QSKIP("windows of this platform never change to an OpenGL surface");
+    const QString start = m_server.url(QStringLiteral("/start.html"));
+    app::BrowserHost::setModulePath(QStringLiteral(LARKSPIRE_BROWSER_MODULE));
+    app::BrowserHost::setStartPageAddress(start);
+
+    Window window;
+    app::BrowserHost host(window.sheet);
+    QSignalSpy ready(&host, &app::BrowserHost::paneReady);
+    host.openStartPage();
+    window.tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.tabs));
+    const QPointer<QWindow> handle = window.tabs.windowHandle();
+    const WId nativeWindow = handle->winId();
+    SurfaceWatch surfaces;
+    handle->installEventFilter(&surfaces);
+
+    QVERIFY(ready.wait(LoadTimeout));
+    // The view has its page by now, and with it the widget it draws with.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().contains(QStringLiteral("/start.html")), LoadTimeout);
+    window.tabs.setCurrentWidget(window.sheet);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.tabs));
+
+    QCOMPARE(surfaces.destroyed, 0);
+    QCOMPARE(window.tabs.windowHandle(), handle.data());
+    QCOMPARE(handle->winId(), nativeWindow);
+    QCOMPARE(handle->surfaceType(), QSurface::OpenGLSurface);
+    m_server.release(QStringLiteral("/start.html"));
+    m_server.hold(QStringLiteral("/start.html"));
 }
 
 QTEST_MAIN(BrowserHostTest)

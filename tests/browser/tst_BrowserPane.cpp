@@ -9,7 +9,11 @@
 #include "browser/TypedAddressHistory.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -23,6 +27,8 @@
 namespace {
 
 using Reports = QList<QPair<int, int>>;
+
+const QString TypedMeanwhile = QStringLiteral("http://127.0.0.1/typed meanwhile");
 
 QString section1(const browser::BrowserPane &pane)
 {
@@ -57,6 +63,8 @@ private slots:
 
     void beforeNavigateSetsBoxAndSection1_data();
     void beforeNavigateSetsBoxAndSection1();
+    void addressChangeWithoutNavigationShows_data();
+    void addressChangeWithoutNavigationShows();
     void progressSetsBarAndReadText_data();
     void progressSetsBarAndReadText();
 
@@ -67,10 +75,13 @@ private slots:
     void typedNavigationShowsFinalAddressAndJoinsList();
     void failedTypedNavigationJoinsNothing();
     void linkNavigationJoinsNothing();
+    void goJoinsNothing();
     void listHoldsTheHistoryAtStartAndAtMost25();
     void httpsColoursTheBox_data();
     void httpsColoursTheBox();
     void titleIsTheBoxTooltip();
+    void menuShortcutsWinInTheAddressBox_data();
+    void menuShortcutsWinInTheAddressBox();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -309,6 +320,35 @@ void BrowserPaneTest::beforeNavigateSetsBoxAndSection1()
     QCOMPARE(m_pane->StatusBar2->model()->headerData(0, Qt::Horizontal).toString(), QString());
 }
 
+void BrowserPaneTest::addressChangeWithoutNavigationShows_data()
+{
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("section1");
+
+    const QString page = QStringLiteral("http://127.0.0.1/page.html");
+    // The box is typed in before each change; what it shows afterwards.
+    QTest::newRow("link within the page") << page << page + "#sec2" << page + "#sec2" << page + "#sec2";
+    QTest::newRow("redirect") << page << QStringLiteral("http://127.0.0.1/moved.html")
+                              << QStringLiteral("http://127.0.0.1/moved.html")
+                              << QStringLiteral("http://127.0.0.1/moved.html");
+    QTest::newRow("the announced address again keeps the typing") << page << page << TypedMeanwhile << page;
+}
+
+void BrowserPaneTest::addressChangeWithoutNavigationShows()
+{
+    QFETCH(QString, announced);
+    QFETCH(QString, changed);
+    QFETCH(QString, box);
+    QFETCH(QString, section1);
+    emit m_engine->beforeNavigate(QUrl(announced));
+    m_pane->IEAddress1->setEditText(TypedMeanwhile);
+    emit m_engine->urlChanged(QUrl(changed));
+    QCOMPARE(m_pane->IEAddress1->currentText(), box);
+    QCOMPARE(::section1(*m_pane), section1);
+}
+
 void BrowserPaneTest::progressSetsBarAndReadText_data()
 {
     QTest::addColumn<Reports>("reports");
@@ -392,9 +432,9 @@ void BrowserPaneTest::typedNavigationShowsFinalAddressAndJoinsList()
     QCOMPARE(browser::TypedAddressHistory(m_history->filePath()).addresses(),
              QStringList{QStringLiteral("http://127.0.0.1/landed")});
 
-    // Go counts as typed too; an address already listed is not added again.
+    // An address already listed is not added again.
     box->setEditText(QStringLiteral("http://127.0.0.1/landed"));
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_Return);
     m_engine->finishLoad(QStringLiteral("http://127.0.0.1/landed"));
     QCOMPARE(box->count(), 1);
 }
@@ -414,6 +454,25 @@ void BrowserPaneTest::linkNavigationJoinsNothing()
     m_engine->finishLoad(QStringLiteral("http://127.0.0.1/link"));
     QCOMPARE(m_pane->IEAddress1->count(), 0);
     QCOMPARE(m_pane->IEAddress1->currentText(), QStringLiteral("http://127.0.0.1/link"));
+}
+
+void BrowserPaneTest::goJoinsNothing()
+{
+    browser::AddressBox *box = m_pane->IEAddress1;
+    box->setEditText(QStringLiteral("http://127.0.0.1/go"));
+    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    QCOMPARE(m_engine->loaded, QStringList{QStringLiteral("http://127.0.0.1/go")});
+    m_engine->finishLoad(QStringLiteral("http://127.0.0.1/go"));
+    QCOMPARE(box->count(), 0);
+    QVERIFY(!QFileInfo::exists(m_history->filePath()));
+
+    // Go also ends what Enter started: the load it replaces joins nothing.
+    box->setEditText(QStringLiteral("http://127.0.0.1/entered"));
+    QTest::keyClick(box, Qt::Key_Return);
+    box->setEditText(QStringLiteral("http://127.0.0.1/go-instead"));
+    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    m_engine->finishLoad(QStringLiteral("http://127.0.0.1/go-instead"));
+    QCOMPARE(box->count(), 0);
 }
 
 void BrowserPaneTest::listHoldsTheHistoryAtStartAndAtMost25()
@@ -464,6 +523,56 @@ void BrowserPaneTest::titleIsTheBoxTooltip()
 {
     emit m_engine->titleChanged(QStringLiteral("Заголовок страницы"));
     QCOMPARE(m_pane->IEAddress1->toolTip(), QStringLiteral("Заголовок страницы"));
+}
+
+void BrowserPaneTest::menuShortcutsWinInTheAddressBox_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("onMenu");
+    QTest::addColumn<QString>("text");
+
+    const QString text = QStringLiteral("http://127.0.0.1/kept");
+    // Ctrl+U erases the line where the platform binds it so (X11).
+    QTest::newRow("Ctrl+U on a menu") << QKeySequence(Qt::CTRL | Qt::Key_U) << true << text;
+    // A line edit pastes with Ctrl+V everywhere.
+    QTest::newRow("Ctrl+V on a menu") << QKeySequence(Qt::CTRL | Qt::Key_V) << true << text;
+    QTest::newRow("Ctrl+V on no menu stays the box's") << QKeySequence(Qt::CTRL | Qt::Key_V) << false
+                                                       << text + QStringLiteral("/pasted");
+}
+
+void BrowserPaneTest::menuShortcutsWinInTheAddressBox()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, onMenu);
+    QFETCH(QString, text);
+    const QKeyCombination combination = key[0];
+    if (combination == (Qt::CTRL | Qt::Key_U)
+        && !QKeySequence::keyBindings(QKeySequence::DeleteCompleteLine).contains(key))
+        QSKIP("a line edit of this platform leaves Ctrl+U alone");
+    QApplication::clipboard()->setText(QStringLiteral("/pasted"));
+    auto *command = new QAction(m_pane.get());
+    command->setShortcut(key);
+    m_pane->addAction(command);
+    QSignalSpy commandRun(command, &QAction::triggered);
+    if (onMenu)
+        m_pane->setMenuShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), key});
+    m_pane->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
+    browser::AddressBox *box = m_pane->IEAddress1;
+    box->setEditText(QStringLiteral("http://127.0.0.1/kept"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+
+    // Sent unclaimed, as the window's shortcut map sends it; a widget claims
+    // a key for its own editing by accepting it.
+    QKeyEvent shortcutOverride(QEvent::ShortcutOverride, combination.key(), combination.keyboardModifiers());
+    shortcutOverride.ignore();
+    QApplication::sendEvent(box, &shortcutOverride);
+    QCOMPARE(shortcutOverride.isAccepted(), !onMenu);
+
+    QTest::keyClick(box, combination.key(), combination.keyboardModifiers());
+    QCOMPARE(commandRun.count(), onMenu ? 1 : 0);
+    QCOMPARE(box->currentText(), text);
 }
 
 QTEST_MAIN(BrowserPaneTest)

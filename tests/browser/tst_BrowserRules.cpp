@@ -26,6 +26,8 @@ private slots:
     void readTextUsesLatinK();
     void blankAddress_data();
     void blankAddress();
+    void newWindowAddress_data();
+    void newWindowAddress();
     void userAgent_data();
     void userAgent();
     void historyAddsNewestFirstOnce();
@@ -136,6 +138,28 @@ void BrowserRulesTest::blankAddress()
     QFETCH(QString, address);
     QFETCH(bool, blank);
     QCOMPARE(browser::isBlankAddress(address), blank);
+}
+
+void BrowserRulesTest::newWindowAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1/page.html") << true;
+    QTest::newRow("https") << QStringLiteral("https://127.0.0.1/") << true;
+    QTest::newRow("file") << QStringLiteral("file:///tmp/page.html") << true;
+    QTest::newRow("about:blank") << QStringLiteral("about:blank") << true;
+    QTest::newRow("data") << QStringLiteral("data:text/html,<b>page</b>") << false;
+    QTest::newRow("data, upper case") << QStringLiteral("DATA:text/html,<b>page</b>") << false;
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("javascript, mixed case") << QStringLiteral("JavaScript:alert(1)") << false;
+}
+
+void BrowserRulesTest::newWindowAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, allowed);
+    QCOMPARE(browser::mayOpenFromNewWindowRequest(QUrl(address)), allowed);
 }
 
 void BrowserRulesTest::userAgent_data()

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -42,12 +43,14 @@ private slots:
     void init();
     void cleanup();
 
-    void goLoadsTheTypedAddress();
+    void goLoadsTheAddressWithoutListingIt();
     void goResolvesAnAddressWithoutScheme();
     void goWithBlankAddressLoadsNothing();
     void clickedLinkShowsInBoxAndSection1();
     void frameShowsInBoxAndSection1();
     void linkForNewWindowOpensHere();
+    void newWindowRequestForDataAddressIsRefused();
+    void linkWithinThePageShowsInBoxAndSection1();
     void backAndForwardThroughHistory();
     void backOrForwardWithNoPageShowsErrorBox_data();
     void backOrForwardWithNoPageShowsErrorBox();
@@ -59,7 +62,7 @@ private:
     // Sends the pane's Go with `address` in the box and waits for the load.
     bool go(const QString &address);
     bool waitForLoad(const std::function<void()> &start);
-    void clickLink();
+    void clickLink(QPoint at = QPoint(50, 50));
 
     LocalHttpServer m_server;
     browser::TypedAddressHistory m_history;
@@ -84,6 +87,23 @@ void WebEngineBrowserTest::initTestCase()
                      "document.title = 'ready'))</script>"
                      "<a href='/target.html' target='_blank' style='display:block;width:300px;height:200px'>new</a>"
                      "</body></html>");
+    // Two links that ask for a new window, one above the other: a data:
+    // address first, then an ordinary page whose load shows that the first
+    // request has been dealt with.
+    m_server.addPage(QStringLiteral("/window-data.html"),
+                     "<html><head><title>Окна</title></head><body style='margin:0'>"
+                     "<script>requestAnimationFrame(() => requestAnimationFrame(() => "
+                     "document.title = 'ready'))</script>"
+                     "<a href='data:text/html,<title>data page</title>data page' target='_blank' "
+                     "style='display:block;width:300px;height:100px'>data</a>"
+                     "<a href='/target.html' target='_blank' style='display:block;width:300px;height:100px'>target</a>"
+                     "</body></html>");
+    m_server.addPage(QStringLiteral("/sections.html"),
+                     "<html><head><title>Разделы</title></head><body style='margin:0'>"
+                     "<script>requestAnimationFrame(() => requestAnimationFrame(() => "
+                     "document.title = 'ready'))</script>"
+                     "<a href='#sec2' style='display:block;width:300px;height:200px'>to section 2</a>"
+                     "<div style='height:3000px'>section 1</div><h2 id='sec2'>section 2</h2></body></html>");
     m_server.addPage(QStringLiteral("/target.html"), "<html><head><title>Цель</title></head><body>target</body></html>");
     m_server.addPage(QStringLiteral("/frame.html"),
                      "<html><body><p>outer</p><iframe src='/inner.html'></iframe></body></html>");
@@ -127,22 +147,24 @@ bool WebEngineBrowserTest::go(const QString &address)
 
 // A click of the member's: the engine skips entries that a page added without
 // a user gesture when going back, so a script's click() would not do.
-void WebEngineBrowserTest::clickLink()
+void WebEngineBrowserTest::clickLink(QPoint at)
 {
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->title(), QStringLiteral("ready"), LoadTimeout);
     QWidget *surface = m_engine->webView()->focusProxy();
     QVERIFY(surface);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
 }
 
-void WebEngineBrowserTest::goLoadsTheTypedAddress()
+void WebEngineBrowserTest::goLoadsTheAddressWithoutListingIt()
 {
     const QString address = m_server.url(QStringLiteral("/target.html"));
     QVERIFY(go(address));
     QCOMPARE(m_engine->url().toString(), address);
     QVERIFY(m_server.requestedPaths().contains(QStringLiteral("/target.html")));
     QCOMPARE(m_pane->IEAddress1->currentText(), address);
-    QCOMPARE(m_pane->IEAddress1->itemText(0), address);
+    // Only addresses entered in the box join its list.
+    QCOMPARE(m_pane->IEAddress1->findText(address), -1);
+    QVERIFY(m_history.addresses().isEmpty());
     QTRY_COMPARE(m_pane->IEAddress1->toolTip(), QStringLiteral("Цель"));
 }
 
@@ -195,6 +217,37 @@ void WebEngineBrowserTest::linkForNewWindowOpensHere()
     QCOMPARE(m_engine->url().toString(), m_server.url(QStringLiteral("/target.html")));
     for (QWidget *window : QApplication::topLevelWidgets())
         QVERIFY(window == m_window.get() || !window->isVisible());
+}
+
+void WebEngineBrowserTest::newWindowRequestForDataAddressIsRefused()
+{
+    QVERIFY(go(m_server.url(QStringLiteral("/window-data.html"))));
+    QSignalSpy announced(m_engine, &browser::BrowserEngine::beforeNavigate);
+    clickLink(QPoint(50, 50));
+    QVERIFY(waitForLoad([this] { clickLink(QPoint(50, 150)); }));
+
+    QCOMPARE(m_engine->url().toString(), m_server.url(QStringLiteral("/target.html")));
+    QTRY_COMPARE(m_engine->title(), QStringLiteral("Цель"));
+    for (const QList<QVariant> &navigation : announced)
+        QVERIFY2(navigation.first().toUrl().scheme() != QLatin1String("data"),
+                 qPrintable(navigation.first().toUrl().toString()));
+    const QList<QWebEngineHistoryItem> visited = m_engine->webView()->history()->items();
+    for (const QWebEngineHistoryItem &item : visited)
+        QVERIFY2(item.url().scheme() != QLatin1String("data"), qPrintable(item.url().toString()));
+}
+
+void WebEngineBrowserTest::linkWithinThePageShowsInBoxAndSection1()
+{
+    const QString address = m_server.url(QStringLiteral("/sections.html"));
+    QVERIFY(go(address));
+    const qsizetype requests = m_server.requestedPaths().count(QStringLiteral("/sections.html"));
+    clickLink();
+    const QString section2 = address + QStringLiteral("#sec2");
+    QTRY_COMPARE_WITH_TIMEOUT(section1(*m_pane), section2, LoadTimeout);
+    QCOMPARE(m_pane->IEAddress1->currentText(), section2);
+    QCOMPARE(m_engine->url().toString(), section2);
+    // The page scrolled; it was not loaded again.
+    QCOMPARE(m_server.requestedPaths().count(QStringLiteral("/sections.html")), requests);
 }
 
 void WebEngineBrowserTest::backAndForwardThroughHistory()
