@@ -143,6 +143,24 @@ QString documentText(const QPlainTextEdit *editor)
     return text;
 }
 
+// The editor's text as findDown and findUp read it: a window at a time, lines
+// joined with line feeds, every other character as it is.
+TextSource documentSource(const QPlainTextEdit *editor)
+{
+    QTextDocument *document = editor->document();
+    return {document->characterCount() - 1, [document](qsizetype start, qsizetype end) {
+                QTextCursor range(document);
+                range.setPosition(int(start));
+                range.setPosition(int(end), QTextCursor::KeepAnchor);
+                QString text = range.selectedText();
+                for (QChar &ch : text) {
+                    if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
+                        ch = QLatin1Char('\n');
+                }
+                return text;
+            }};
+}
+
 } // namespace
 
 TFindReplace::TFindReplace(QObject *parent)
@@ -291,7 +309,7 @@ bool TFindReplace::searchAndSelect(Kind kind)
 {
     if (!m_editor || m_findText.isEmpty())
         return false;
-    const QString text = documentText(m_editor);
+    const TextSource text = documentSource(m_editor);
     const QTextCursor cursor = m_editor->textCursor();
     const bool down = kind == Kind::Replace || m_direction == SearchDirection::Down;
     const qsizetype at = down ? findDown(text, m_findText, cursor.selectionEnd(), m_options)

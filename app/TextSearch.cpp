@@ -1,5 +1,7 @@
 #include "app/TextSearch.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -55,6 +57,61 @@ qsizetype findUp(QStringView text, QStringView what, qsizetype before, SearchOpt
         if (!options.wholeWord || standsAsWord(text, at, what.size()))
             return at;
         last = at - 1;
+    }
+    return -1;
+}
+
+qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, SearchOptions options,
+                   qsizetype window)
+{
+    const qsizetype length = what.size();
+    if (length == 0 || from < 0 || from > text.size)
+        return -1;
+    const Qt::CaseSensitivity cs = sensitivity(options);
+    window = std::max(window, length + 2);
+    // Each window carries a character on either side of its candidates, so
+    // that whole words are judged as on the whole text; windows overlap by a
+    // match's length, so that no match is lost at their seams.
+    qsizetype start = from;
+    while (start + length <= text.size) {
+        const qsizetype pieceStart = std::max<qsizetype>(0, start - 1);
+        const qsizetype pieceEnd = std::min(text.size, start + window + length);
+        const qsizetype last = pieceEnd - (pieceEnd < text.size ? 1 : 0) - length; // last candidate
+        const QString piece = text.read(pieceStart, pieceEnd);
+        for (qsizetype at = piece.indexOf(what, start - pieceStart, cs); at >= 0 && pieceStart + at <= last;
+             at = piece.indexOf(what, at + 1, cs)) {
+            if (!options.wholeWord || standsAsWord(piece, at, length))
+                return pieceStart + at;
+        }
+        start = last + 1;
+    }
+    return -1;
+}
+
+qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, SearchOptions options,
+                 qsizetype window)
+{
+    const qsizetype length = what.size();
+    if (length == 0 || before > text.size)
+        return -1;
+    const Qt::CaseSensitivity cs = sensitivity(options);
+    window = std::max(window, length + 2);
+    qsizetype end = before; // candidates end at or before this
+    while (end - length >= 0) {
+        const qsizetype highest = end - length;
+        const qsizetype pieceStart = std::max<qsizetype>(0, highest - window);
+        const qsizetype pieceEnd = std::min(text.size, end + 1);
+        const qsizetype lowest = pieceStart > 0 ? pieceStart + 1 : 0;
+        const QString piece = text.read(pieceStart, pieceEnd);
+        for (qsizetype at = highest - pieceStart; at >= 0;) {
+            at = piece.lastIndexOf(what, at, cs);
+            if (at < 0 || pieceStart + at < lowest)
+                break;
+            if (!options.wholeWord || standsAsWord(piece, at, length))
+                return pieceStart + at;
+            --at;
+        }
+        end = lowest - 1 + length;
     }
     return -1;
 }

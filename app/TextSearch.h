@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace app {
 
 struct SearchOptions {
@@ -29,6 +31,21 @@ qsizetype findDown(QStringView text, QStringView what, qsizetype from, SearchOpt
 
 // The last match that ends at or before `before`, or -1.
 qsizetype findUp(QStringView text, QStringView what, qsizetype before, SearchOptions options);
+
+// A text read a piece at a time: `read(start, end)` gives characters
+// [start, end) of a text `size` characters long.
+struct TextSource {
+    qsizetype size = 0;
+    std::function<QString(qsizetype start, qsizetype end)> read;
+};
+
+// findDown and findUp over a text read in windows of about `window`
+// characters, so that a large text is never copied whole: the same matches as
+// on the whole text, found without reading past them.
+qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, SearchOptions options,
+                   qsizetype window = 1 << 16);
+qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, SearchOptions options,
+                 qsizetype window = 1 << 16);
 
 // Whether a selected text is the search text itself.
 bool isSearchText(QStringView selected, QStringView what, bool matchCase);

@@ -1,5 +1,6 @@
-// Figures for the lexer, one full repaint of a large editor, and typing at
-// the end of a 10 MB document with word wrap on.
+// Figures for the lexer, one full repaint of a large editor, typing in a
+// 10 MB document with word wrap on, how long the window stalls while the
+// display rows of such a page are counted, and the memory it holds.
 
 #include "editor/LineLayout.h"
 #include "editor/Memo.h"
@@ -10,12 +11,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <ctime>
 
 namespace {
 
@@ -170,6 +179,338 @@ void BM_KeystrokeInLongParagraph(benchmark::State &state)
     typeAtTheEnd(editor, state);
 }
 BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
+
+// The width and height of the window in the key-latency figures below.
+constexpr int NarrowWidth = 700;
+constexpr int NarrowHeight = 600;
+
+double elapsedMs(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the calling (GUI) thread: unlike wall time, not lengthened by
+// other processes on a busy machine.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Keys typed at a steady pace while the event loop runs in between, as a
+// member types: each key's latency is how late the loop took it (a long
+// step of other work delays it) plus the time from its press to the end of
+// the repaint it causes.
+struct Latencies {
+    std::vector<double> keys;
+    double longestStepCpuMs = 0; // GUI-thread CPU of the longest key
+    double loopCpuMs = 0;        // GUI-thread CPU between the keys
+
+    double percentile(double p) const
+    {
+        if (keys.empty())
+            return 0;
+        std::vector<double> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())))];
+    }
+    double max() const { return keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end()); }
+    int over(double ms) const { return int(std::count_if(keys.begin(), keys.end(), [ms](double k) { return k > ms; })); }
+
+    void report(benchmark::State &state) const
+    {
+        state.counters["p90_ms"] = percentile(0.9);
+        state.counters["max_ms"] = max();
+        state.counters["over50ms"] = over(50);
+        state.counters["keys"] = double(keys.size());
+        state.counters["key_cpu_max_ms"] = longestStepCpuMs;
+        state.counters["loop_cpu_ms"] = loopCpuMs;
+    }
+};
+
+void sendKey(QWidget *to, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QApplication::sendEvent(to, &release);
+}
+
+// Runs the event loop until `done` says so or `ms` have passed, idling when
+// there is nothing to do. A 1 ms timer notes the longest gap between two of
+// its ticks: the longest one piece of work held the loop.
+double runLoop(double ms, const std::function<bool()> &done = {})
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0;
+    double longestGap = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const double now = elapsedMs(clock);
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        if (now >= ms || (done && done()))
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return longestGap;
+}
+
+Latencies typeAtPace(Editor &editor, int keys, int intervalMs)
+{
+    Latencies result;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < keys; ++i) {
+        const double due = double(i + 1) * intervalMs;
+        // The loop runs until the key is due; work that holds it past that
+        // moment makes the key wait.
+        const double cpu = threadCpuMs();
+        runLoop(due - elapsedMs(clock));
+        const double loopCpu = threadCpuMs() - cpu;
+        const double late = std::max(0.0, elapsedMs(clock) - due);
+        QElapsedTimer keyClock;
+        keyClock.start();
+        const double keyCpu = threadCpuMs();
+        sendKey(editor.memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        editor.memo->viewport()->repaint();
+        result.longestStepCpuMs = std::max(result.longestStepCpuMs, threadCpuMs() - keyCpu);
+        result.loopCpuMs += loopCpu;
+        result.keys.push_back(late + elapsedMs(keyClock));
+    }
+    return result;
+}
+
+// Runs the event loop until the rows of the whole text are counted, or 20 s
+// have passed, noting the panel's text as it changes and the longest step.
+struct CountWatch {
+    double longestStepMs = 0;
+    double completeMs = -1;
+    std::vector<std::pair<double, QString>> panel; // (time, panel 1) at each change
+};
+
+CountWatch watchCount(Editor &editor, const QElapsedTimer &since)
+{
+    CountWatch watch;
+    watch.panel.push_back({elapsedMs(since), editor.status->panelText(1)});
+    const auto note = [&] {
+        if (editor.status->panelText(1) != watch.panel.back().second)
+            watch.panel.push_back({elapsedMs(since), editor.status->panelText(1)});
+    };
+    watch.longestStepMs = runLoop(20'000, [&] {
+        note();
+        return editor.memo->displayLines().isComplete();
+    });
+    watch.completeMs = elapsedMs(since);
+    // Results still on their way to the panels.
+    runLoop(50);
+    note();
+    return watch;
+}
+
+// When panel 1 first showed the caret's true line and kept it, in ms since
+// the watch began, or -1.
+double exactSince(Editor &editor, const CountWatch &watch)
+{
+    const QString exact = QString::number(editor.memo->CaretLine() + 1);
+    if (watch.panel.empty() || watch.panel.back().second != exact)
+        return -1;
+    std::size_t first = watch.panel.size() - 1;
+    while (first > 0 && watch.panel[first - 1].second == exact)
+        --first;
+    return watch.panel[first].first;
+}
+
+// Keys right after a 10 MB page is opened in a 700-pixel window with word
+// wrap on, while its rows are still being counted.
+void BM_TypingRightAfterOpen10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    const QString text = tagDenseText(10 << 20);
+    editor.memo->setFocus();
+    Latencies latencies;
+    for (auto _ : state) {
+        editor.memo->setPlainText(text);
+        latencies = typeAtPace(editor, 150, 33);
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_TypingRightAfterOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Keys in the 2 s after the window's width changed, the caret at the end.
+void BM_TypingAfterWidthChange10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    editor.memo->setPlainText(tagDenseText(10 << 20));
+    editor.memo->displayLines().completeNow();
+    editor.memo->setFocus();
+    editor.memo->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    Latencies latencies;
+    for (auto _ : state) {
+        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
+        latencies = typeAtPace(editor, 60, 33);
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_TypingAfterWidthChange10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A width change with the caret at the end of 10 MB: the longest the event
+// loop is held at once while the rows are recounted, and when the line
+// panel shows the caret's true line.
+void BM_ExactLineAfterWidthChange10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    editor.memo->setPlainText(tagDenseText(10 << 20));
+    editor.memo->displayLines().completeNow();
+    editor.memo->setFocus();
+    editor.memo->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    CountWatch watch;
+    double exactMs = -1;
+    double resizeCpuMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = threadCpuMs();
+        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
+        resizeCpuMs = threadCpuMs() - cpu;
+        const double resizeMs = elapsedMs(clock);
+        watch = watchCount(editor, clock);
+        watch.longestStepMs = std::max(watch.longestStepMs, resizeMs);
+        exactMs = exactSince(editor, watch);
+    }
+    state.counters["longest_step_ms"] = watch.longestStepMs;
+    state.counters["resize_cpu_ms"] = resizeCpuMs;
+    state.counters["exact_after_ms"] = exactMs;
+    state.counters["counted_after_ms"] = watch.completeMs;
+}
+BENCHMARK(BM_ExactLineAfterWidthChange10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ctrl+End right after opening a 10 MB page: the key itself (press, release
+// and repaint), then when the line panel shows the true last line.
+void BM_CtrlEndAfterOpen10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    const QString text = tagDenseText(10 << 20);
+    editor.memo->setFocus();
+    double keyMs = 0;
+    double keyCpuMs = 0;
+    CountWatch watch;
+    double exactMs = -1;
+    for (auto _ : state) {
+        editor.memo->setPlainText(text);
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = threadCpuMs();
+        sendKey(editor.memo, Qt::Key_End, Qt::ControlModifier);
+        editor.memo->viewport()->repaint();
+        keyMs = elapsedMs(clock);
+        keyCpuMs = threadCpuMs() - cpu;
+        state.SetIterationTime(keyMs / 1000);
+        watch = watchCount(editor, clock);
+        exactMs = exactSince(editor, watch);
+    }
+    state.counters["key_ms"] = keyMs;
+    state.counters["key_cpu_ms"] = keyCpuMs;
+    state.counters["longest_step_ms"] = watch.longestStepMs;
+
+    state.counters["exact_after_ms"] = exactMs;
+}
+BENCHMARK(BM_CtrlEndAfterOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Ctrl+Home and Ctrl+End in a 10 MB page whose rows are all counted.
+void BM_CtrlHomeCtrlEndCounted10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    editor.memo->setPlainText(tagDenseText(10 << 20));
+    editor.memo->displayLines().completeNow();
+    editor.memo->setFocus();
+    bool end = false;
+    for (auto _ : state) {
+        end = !end;
+        sendKey(editor.memo, end ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+        editor.memo->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_CtrlHomeCtrlEndCounted10MB)->Unit(benchmark::kMillisecond);
+
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// What the process holds after a 10 MB page is opened in the editor, its
+// rows counted and its end shown, and again after a width change (when the
+// editor itself makes a layout object for every paragraph). Run each alone
+// (--benchmark_filter=BM_MemoryWith10MBPage/) so other figures' leftovers do
+// not count.
+void BM_MemoryWith10MBPage(benchmark::State &state)
+{
+    const qint64 before = residentKb();
+    qint64 opened = 0;
+    qint64 after = 0;
+    for (auto _ : state) {
+        Editor editor(NarrowWidth, NarrowHeight);
+        {
+            const QString text = tagDenseText(10 << 20);
+            editor.memo->SetText(text);
+        }
+        editor.memo->displayLines().completeNow();
+        editor.memo->moveCursor(QTextCursor::End);
+        editor.memo->viewport()->repaint();
+        opened = residentKb();
+        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
+        editor.memo->displayLines().completeNow();
+        editor.memo->viewport()->repaint();
+        after = residentKb();
+    }
+    state.counters["rss_before_MB"] = double(before) / 1024;
+    state.counters["page_MB"] = double(opened - before) / 1024;
+    state.counters["page_after_resize_MB"] = double(after - before) / 1024;
+}
+BENCHMARK(BM_MemoryWith10MBPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same page in a bare QPlainTextEdit, for comparison.
+void BM_MemoryWith10MBPagePlainEdit(benchmark::State &state)
+{
+    const qint64 before = residentKb();
+    qint64 opened = 0;
+    qint64 after = 0;
+    for (auto _ : state) {
+        QWidget window;
+        auto *edit = new QPlainTextEdit(&window);
+        edit->setGeometry(0, 0, NarrowWidth, NarrowHeight);
+        window.resize(NarrowWidth, NarrowHeight);
+        window.show();
+        QApplication::processEvents();
+        edit->setPlainText(tagDenseText(10 << 20));
+        edit->moveCursor(QTextCursor::End);
+        edit->viewport()->repaint();
+        opened = residentKb();
+        edit->resize(NarrowWidth - 60, NarrowHeight);
+        edit->viewport()->repaint();
+        after = residentKb();
+    }
+    state.counters["rss_before_MB"] = double(before) / 1024;
+    state.counters["page_MB"] = double(opened - before) / 1024;
+    state.counters["page_after_resize_MB"] = double(after - before) / 1024;
+}
+BENCHMARK(BM_MemoryWith10MBPagePlainEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

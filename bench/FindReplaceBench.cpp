@@ -1,8 +1,10 @@
 // Replace-all on a 10 MB text with 100 000 matches, in a shown plain-text
 // editor: reading the text, building the new one, setting it and the
-// message box that reports the count.
+// message box that reports the count. Find Next in the same text, from
+// match to match and to a match at the far end.
 
 #include "app/FindReplace.h"
+#include "editor/Memo.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -68,5 +70,67 @@ void BM_ReplaceAll100kMatchesIn10MB(benchmark::State &state)
     state.counters["MB"] = double(text.size()) / (1 << 20);
 }
 BENCHMARK(BM_ReplaceAll100kMatchesIn10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Presses of Find Next that walk from one match to the next, downward and
+// upward, in the colouring editor holding the 10 MB text.
+void BM_FindNextNearbyIn10MB(benchmark::State &state)
+{
+    const bool down = state.range(0) == 1;
+    QWidget window;
+    auto *memo = new editor::TMemo(&window);
+    memo->setGeometry(0, 0, 700, 600);
+    window.resize(700, 600);
+    window.show();
+    QApplication::processEvents();
+    memo->setPlainText(haystack());
+    memo->moveCursor(QTextCursor::End);
+    memo->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
+
+    app::TFindReplace finder;
+    finder.setEditor(memo);
+    finder.setFindText(QStringLiteral("needle"));
+    finder.setDirection(down ? app::SearchDirection::Down : app::SearchDirection::Up);
+    // Starts again at the other end before the matches run out.
+    int presses = 0;
+    for (auto _ : state) {
+        if (++presses == MatchCount) {
+            state.PauseTiming();
+            memo->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
+            presses = 1;
+            state.ResumeTiming();
+        }
+        if (!finder.findNext())
+            state.SkipWithError("no match");
+    }
+}
+BENCHMARK(BM_FindNextNearbyIn10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One press of Find Next from the start of the 10 MB text to its only match,
+// on its last line, as a whole word in any case.
+void BM_FindNextFarIn10MB(benchmark::State &state)
+{
+    QWidget window;
+    auto *memo = new editor::TMemo(&window);
+    memo->setGeometry(0, 0, 700, 600);
+    window.resize(700, 600);
+    window.show();
+    QApplication::processEvents();
+    memo->setPlainText(haystack() + QStringLiteral("The Last straw\n"));
+
+    app::TFindReplace finder;
+    finder.setEditor(memo);
+    finder.setFindText(QStringLiteral("last"));
+    finder.setWholeWord(true);
+    finder.setDirection(app::SearchDirection::Down);
+    for (auto _ : state) {
+        state.PauseTiming();
+        memo->moveCursor(QTextCursor::Start);
+        state.ResumeTiming();
+        finder.findNext();
+    }
+    if (memo->textCursor().selectedText().compare(QStringLiteral("last"), Qt::CaseInsensitive) != 0)
+        state.SkipWithError("the match was not selected");
+}
+BENCHMARK(BM_FindNextFarIn10MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

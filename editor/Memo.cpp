@@ -19,13 +19,12 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
 
 namespace {
-
-constexpr int CaretCountBudgetMs = 50;
 
 QColor toQColor(Color color)
 {
@@ -36,6 +35,13 @@ QColor toQColor(Color color)
 
 QString sanitizeForDocument(const QString &text)
 {
+    // Most texts are clean already: they are kept, not copied.
+    const auto needsCleaning = [](QChar ch) {
+        return ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator
+            || ch.unicode() == 0 || !markup::IsCp1251Encodable(ch.unicode());
+    };
+    if (std::none_of(text.begin(), text.end(), needsCleaning))
+        return text;
     QString clean;
     clean.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -74,9 +80,35 @@ TMemo::TMemo(QWidget *parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TMemo::UpdateCaretPosition);
     // A new edit by the member is what the next Undo takes back.
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
-    // Rows counted late may move the caret's line number.
+    // Rows counted in the background make an estimated line exact, and a new
+    // width moves the caret's line.
+    connect(m_lines, &platform::DisplayLines::progressed, this, &TMemo::UpdateCaretPosition);
     connect(m_lines, &platform::DisplayLines::completed, this, &TMemo::UpdateCaretPosition);
 }
+
+// Holds caret updates back while an event of the editor is handled and makes
+// the one update they ask for when the outermost event is done.
+class CaretUpdateBatch
+{
+public:
+    explicit CaretUpdateBatch(TMemo *memo)
+        : m_memo(memo)
+    {
+        ++m_memo->m_eventDepth;
+    }
+    ~CaretUpdateBatch()
+    {
+        if (--m_memo->m_eventDepth == 0 && m_memo->m_caretDirty) {
+            m_memo->m_caretDirty = false;
+            m_memo->showCaretPosition();
+        }
+    }
+    CaretUpdateBatch(const CaretUpdateBatch &) = delete;
+    CaretUpdateBatch &operator=(const CaretUpdateBatch &) = delete;
+
+private:
+    TMemo *m_memo;
+};
 
 void TMemo::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar)
 {
@@ -88,18 +120,34 @@ void TMemo::UpdateCaretPosition()
 {
     if (!PositionLabel)
         return;
-    // After a width change on a very long text the rows above the caret may
-    // still be uncounted; rather than freeze, the panels catch up when the
-    // idle-time count is done.
-    if (!m_lines->prepareFor(textCursor().selectionStart(), CaretCountBudgetMs))
+    if (m_eventDepth > 0) {
+        m_caretDirty = true;
         return;
-    const int line = CaretLine() + 1;
-    const int column = CaretColumn();
-    if (m_statusBar) {
-        m_statusBar->setPanelText(1, QString::number(line));
-        m_statusBar->setPanelText(2, QString::number(column));
     }
-    PositionLabel->setText(QStringLiteral("(%1,%2)").arg(line).arg(column));
+    showCaretPosition();
+}
+
+void TMemo::showCaretPosition()
+{
+    if (!PositionLabel)
+        return;
+    const int position = textCursor().selectionStart();
+    if (position == m_shownPosition && m_lines->revision() == m_shownRevision)
+        return;
+    // While the rows above the caret are still being counted (a large text
+    // just opened or a new width) the line is an estimate, marked with "~";
+    // the panels turn exact as soon as the count reaches the caret.
+    const platform::DisplayLines::Location location = m_lines->locate(position);
+    const QString line = (location.exact ? QString() : QStringLiteral("~")) + QString::number(location.line + 1);
+    const QString column = QString::number(location.column);
+    if (m_statusBar) {
+        m_statusBar->setPanelText(1, line);
+        m_statusBar->setPanelText(2, column);
+    }
+    PositionLabel->setText(QStringLiteral("(%1,%2)").arg(line, column));
+    m_shownPosition = position;
+    m_shownRevision = m_lines->revision();
+    emit caretPositionShown(location.line + 1, location.column, location.exact);
 }
 
 int TMemo::FirstVisibleLine() const
@@ -174,6 +222,8 @@ void TMemo::setEditorFont(const QFont &font)
     m_editorFont = font;
     setFont(PainterFont(font));
     invalidate();
+    // The caret's line moves with the new rows.
+    UpdateCaretPosition();
 }
 
 void TMemo::invalidate()
@@ -231,7 +281,14 @@ bool TMemo::event(QEvent *event)
             return true;
         }
     }
+    const CaretUpdateBatch batch(this);
     return QPlainTextEdit::event(event);
+}
+
+bool TMemo::viewportEvent(QEvent *event)
+{
+    const CaretUpdateBatch batch(this);
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 std::vector<TMemo::VisibleRow> TMemo::visibleRows() const
@@ -294,9 +351,16 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
 
     std::vector<std::string> texts;
     texts.reserve(rows.size());
+    // A long paragraph fills many rows: its text is read once.
+    QTextBlock textBlock;
+    QString blockText;
     for (const VisibleRow &row : rows) {
+        if (row.block != textBlock) {
+            textBlock = row.block;
+            blockText = textBlock.text();
+        }
         const int length = std::min(row.length, platform::DisplayLines::LineTextLimit);
-        texts.push_back(platform::toCp1251(row.block.text().mid(row.start, length)));
+        texts.push_back(platform::toCp1251(QStringView(blockText).mid(row.start, length).toString()));
     }
 
     const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
@@ -398,6 +462,9 @@ void TMemo::resizeEvent(QResizeEvent *event)
 {
     invalidate();
     QPlainTextEdit::resizeEvent(event);
+    // A new width moves the caret's line; the old number is not shown as if
+    // it still held.
+    UpdateCaretPosition();
 }
 
 void TMemo::moveEvent(QMoveEvent *event)

@@ -38,6 +38,9 @@ public:
     void attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar);
     QLabel *positionLabel() const { return PositionLabel; }
 
+    // Puts the caret's line and column in the panels and the label. Within
+    // an event of the editor the update waits for the end of the event, so
+    // the several reasons one key or click gives make one update.
     void UpdateCaretPosition();
 
     int FirstVisibleLine() const;
@@ -84,9 +87,13 @@ public:
 
 signals:
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The panels were written: `line` counts from 1 and is an estimate
+    // unless `exact`.
+    void caretPositionShown(int line, int column, bool exact);
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -100,6 +107,10 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    friend class CaretUpdateBatch;
+
+    void showCaretPosition();
+
     struct VisibleRow {
         QTextBlock block;
         QTextLine line;
@@ -120,6 +131,12 @@ private:
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;
+
+    int m_eventDepth = 0;      // events of this editor being handled
+    bool m_caretDirty = false; // an update waits for the end of the event
+    // What the panels show: the caret position and the count it was read from.
+    int m_shownPosition = -1;
+    quint64 m_shownRevision = 0;
 };
 
 } // namespace editor

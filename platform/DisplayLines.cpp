@@ -1,20 +1,39 @@
 #include "platform/DisplayLines.h"
 
-#include <QElapsedTimer>
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
 namespace {
 
-// Idle-time counting works in slices this long, so typing stays responsive.
-constexpr int IdleSliceMs = 8;
+constexpr int Unknown = -1;  // rows not counted
+constexpr int InFlight = -2; // rows being counted by a worker
+
+// Characters of text in one job of the background count: a few milliseconds
+// of work, so a change of geometry stops it quickly.
+constexpr qsizetype JobChars = 1 << 16;
+constexpr int JobBlocks = 4096;
+
+// What locate() lays out itself before it settles for an estimate: about a
+// millisecond of shaping.
+constexpr qsizetype LocateCharBudget = 8192;
 
 // Characters whose width alone decides the row: no tabs or controls, no
 // combining marks or surrogates, whose placement depends on their neighbours.
@@ -27,19 +46,191 @@ bool isPlainWidthChar(char16_t ch)
     return ch < 0xD800 || ch > 0xDFFF;
 }
 
+// A font equal to `font` with private data of its own, so that a worker
+// thread does not share the font's engine cache with the GUI thread.
+QFont independentCopy(const QFont &font)
+{
+    QFont copy(font.families());
+    copy.setStyleHint(font.styleHint(), font.styleStrategy());
+    if (font.pixelSize() > 0)
+        copy.setPixelSize(font.pixelSize());
+    else
+        copy.setPointSizeF(font.pointSizeF());
+    copy.setWeight(font.weight());
+    copy.setStyle(font.style());
+    copy.setStretch(font.stretch());
+    copy.setKerning(font.kerning());
+    copy.setHintingPreference(font.hintingPreference());
+    copy.setCapitalization(font.capitalization());
+    copy.setLetterSpacing(font.letterSpacingType(), font.letterSpacing());
+    copy.setWordSpacing(font.wordSpacing());
+    copy.setFixedPitch(font.fixedPitch());
+    copy.setUnderline(font.underline());
+    copy.setOverline(font.overline());
+    copy.setStrikeOut(font.strikeOut());
+    if (!font.styleName().isEmpty())
+        copy.setStyleName(font.styleName());
+    return copy == font ? copy : font;
+}
+
+// Workers give way to the GUI thread when the two want the same core, so
+// that typing is not slowed by the count. (QThread's priorities do nothing
+// for ordinary threads on Linux; a thread's nice value does.)
+void yieldToTheGuiThread()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool done = false;
+    if (!done) {
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
+        done = true;
+    }
+#endif
+}
+
 } // namespace
+
+// Counts the rows of paragraphs for one geometry. Not shared between threads:
+// each worker job makes its own.
+class DisplayLines::RowCounter
+{
+public:
+    explicit RowCounter(const Geometry &geometry)
+        : m_geometry(geometry)
+        , m_metrics(geometry.font)
+    {
+    }
+
+    int rows(const QString &text)
+    {
+        if (!m_geometry.wrap || text.isEmpty() || fitsOnOneRow(text))
+            return 1;
+        return int(layoutRows(text).size());
+    }
+
+    std::vector<int> rowStarts(const QString &text)
+    {
+        if (!m_geometry.wrap || text.isEmpty() || fitsOnOneRow(text))
+            return {0};
+        return layoutRows(text);
+    }
+
+private:
+    float advance(QChar ch)
+    {
+        // Pages of 256 characters, made as they are met: a page covers Latin
+        // or Cyrillic text, and the rest stays unallocated.
+        auto &page = m_pages[ch.unicode() >> 8];
+        if (!page) {
+            page = std::make_unique<std::array<float, 256>>();
+            page->fill(-1.0f);
+        }
+        float &advance = (*page)[ch.unicode() & 0xFF];
+        if (advance < 0)
+            advance = float(m_metrics.horizontalAdvance(ch));
+        return advance;
+    }
+
+    bool fitsOnOneRow(const QString &text)
+    {
+        double width = 0;
+        for (QChar ch : text) {
+            if (!isPlainWidthChar(ch.unicode()))
+                return false;
+            width += advance(ch);
+            // A pixel of slack keeps rounding in shaping from ever making us wrong.
+            if (width + 1.0 > m_geometry.width)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<int> layoutRows(const QString &text) const
+    {
+        QTextLayout layout(text, m_geometry.font);
+        layout.setCacheEnabled(false);
+        layout.setTextOption(m_geometry.option);
+        std::vector<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_geometry.width);
+            starts.push_back(line.textStart());
+        }
+        layout.endLayout();
+        if (starts.empty())
+            starts.push_back(0);
+        return starts;
+    }
+
+    Geometry m_geometry;
+    QFontMetricsF m_metrics;
+    std::array<std::unique_ptr<std::array<float, 256>>, 256> m_pages;
+};
+
+// Paragraphs sent to a worker, and the rows it found for them.
+struct DisplayLines::Job {
+    quint64 generation = 0;
+    quint64 editSequence = 0; // edits from this one on came after the job was sent
+    std::shared_ptr<const std::atomic<quint64>> liveGeneration;
+    Geometry geometry;
+    std::vector<int> blocks;
+    std::vector<QString> texts;
+    std::vector<int> rows;
+    bool cancelled = false;
+
+    void run()
+    {
+        yieldToTheGuiThread();
+        Geometry own = geometry;
+        own.font = independentCopy(geometry.font);
+        RowCounter counter(own);
+        rows.reserve(texts.size());
+        for (const QString &text : texts) {
+            if (liveGeneration->load(std::memory_order_relaxed) != generation) {
+                cancelled = true;
+                break;
+            }
+            rows.push_back(counter.rows(text));
+        }
+        texts = {};
+    }
+};
 
 DisplayLines::DisplayLines(QPlainTextEdit *edit)
     : QObject(edit)
     , m_edit(edit)
     , m_document(edit->document())
+    , m_liveGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
-    m_idleFill.setSingleShot(true);
-    m_idleFill.setInterval(0);
-    connect(&m_idleFill, &QTimer::timeout, this, &DisplayLines::fillInIdleTime);
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 2));
+    m_dispatchTimer.setSingleShot(true);
+    m_dispatchTimer.setInterval(0);
+    connect(&m_dispatchTimer, &QTimer::timeout, this, &DisplayLines::dispatch);
     connect(m_document, &QTextDocument::contentsChange, this, &DisplayLines::onContentsChange);
+    // A new width, font or wrap mode recounts everything, whether or not
+    // anything asks: the editor relays its text out after each.
+    edit->installEventFilter(this);
+    edit->viewport()->installEventFilter(this);
+    if (QAbstractTextDocumentLayout *layout = m_document->documentLayout())
+        connect(layout, &QAbstractTextDocumentLayout::update, this, &DisplayLines::scheduleDispatch);
     m_geometry = currentGeometry();
     resetAll();
+}
+
+DisplayLines::~DisplayLines()
+{
+    // Workers stop at their next paragraph; what they post back is dropped
+    // with this object.
+    m_liveGeneration->store(~quint64(0));
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+bool DisplayLines::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::FontChange && watched == m_edit)
+        || (event->type() == QEvent::Resize && watched == m_edit->viewport()))
+        scheduleDispatch();
+    return QObject::eventFilter(watched, event);
 }
 
 DisplayLines::Geometry DisplayLines::currentGeometry() const
@@ -59,32 +250,41 @@ DisplayLines::Geometry DisplayLines::currentGeometry() const
     return geometry;
 }
 
-void DisplayLines::checkGeometry()
+bool DisplayLines::checkGeometry()
 {
     Geometry geometry = currentGeometry();
-    if (geometry == m_geometry)
-        return;
-    const bool fontChanged = geometry.font != m_geometry.font;
+    if (geometry == m_geometry && int(m_rows.size()) == m_document->blockCount())
+        return false;
     m_geometry = std::move(geometry);
-    if (fontChanged)
-        m_advances.clear();
     resetAll();
+    return true;
 }
 
 void DisplayLines::resetAll()
 {
+    ++m_generation;
+    m_liveGeneration->store(m_generation);
+    m_counter.reset();
     m_cached = {};
-    m_rows.assign(std::size_t(m_document->blockCount()), -1);
+    const int blockCount = m_document->blockCount();
+    m_rows.assign(std::size_t(blockCount), m_geometry.wrap ? Unknown : 1);
+    m_rows.shrink_to_fit();
     m_prefix.assign(m_rows.size() + 1, 0);
+    m_prefix.shrink_to_fit();
     m_prefixValid = 0;
-    if (!m_geometry.wrap)
-        std::fill(m_rows.begin(), m_rows.end(), 1);
-    m_idleFill.start();
+    m_unknown = m_geometry.wrap ? blockCount : 0;
+    m_scan = 0;
+    // Jobs still out belong to the old generation and are dropped on return.
+    m_editsBase += m_edits.size();
+    m_edits.clear();
+    ++m_revision;
+    scheduleDispatch();
 }
 
 void DisplayLines::onContentsChange(int position, int, int charsAdded)
 {
     m_cached = {};
+    ++m_revision;
     const int newCount = m_document->blockCount();
     const int oldCount = int(m_rows.size());
     const QTextBlock firstBlock = m_document->findBlock(position);
@@ -98,55 +298,27 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
         resetAll();
         return;
     }
-    m_rows.erase(m_rows.begin() + first, m_rows.begin() + lastOld + 1);
-    m_rows.insert(m_rows.begin() + first, std::size_t(lastNew - first + 1), m_geometry.wrap ? -1 : 1);
+    const auto erased = m_rows.begin() + first;
+    m_unknown -= int(std::count_if(erased, m_rows.begin() + lastOld + 1, [](int rows) { return rows < 0; }));
+    m_rows.erase(erased, m_rows.begin() + lastOld + 1);
+    const int added = lastNew - first + 1;
+    m_rows.insert(m_rows.begin() + first, std::size_t(added), m_geometry.wrap ? Unknown : 1);
+    if (m_geometry.wrap)
+        m_unknown += added;
     m_prefix.resize(m_rows.size() + 1);
     m_prefixValid = std::min(m_prefixValid, first);
-    if (!m_idleFill.isActive() && !isComplete())
-        m_idleFill.start();
+    m_scan = std::min(m_scan, first);
+    if (m_jobsInFlight > 0)
+        m_edits.push_back({first, lastOld, lastNew});
+    if (m_unknown > 0)
+        scheduleDispatch();
 }
 
-bool DisplayLines::fitsOnOneRow(const QString &text)
+DisplayLines::RowCounter &DisplayLines::counter()
 {
-    if (m_advances.empty())
-        m_advances.assign(0x10000, -1.0f);
-    QFontMetricsF metrics(m_geometry.font);
-    double width = 0;
-    for (QChar qch : text) {
-        const char16_t ch = qch.unicode();
-        if (!isPlainWidthChar(ch))
-            return false;
-        float &advance = m_advances[ch];
-        if (advance < 0)
-            advance = float(metrics.horizontalAdvance(qch));
-        width += advance;
-    }
-    // A pixel of slack keeps rounding in shaping from ever making us wrong.
-    return width + 1.0 <= m_geometry.width;
-}
-
-std::vector<int> DisplayLines::layoutRows(const QString &text) const
-{
-    QTextLayout layout(text, m_geometry.font);
-    layout.setCacheEnabled(false);
-    layout.setTextOption(m_geometry.option);
-    std::vector<int> starts;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(m_geometry.width);
-        starts.push_back(line.textStart());
-    }
-    layout.endLayout();
-    if (starts.empty())
-        starts.push_back(0);
-    return starts;
-}
-
-int DisplayLines::rowsOf(const QTextBlock &block)
-{
-    if (!m_geometry.wrap)
-        return 1;
-    return int(cachedRowStarts(block).size());
+    if (!m_counter)
+        m_counter = std::make_unique<RowCounter>(m_geometry);
+    return *m_counter;
 }
 
 std::vector<int> DisplayLines::rowStarts(const QTextBlock &block)
@@ -167,25 +339,56 @@ std::vector<int> DisplayLines::cachedRowStarts(const QTextBlock &block)
         for (int i = 0; i < own->lineCount(); ++i)
             starts.push_back(own->lineAt(i).textStart());
     } else {
-        const QString text = block.text();
-        starts = text.isEmpty() || fitsOnOneRow(text) ? std::vector<int>{0} : layoutRows(text);
+        starts = counter().rowStarts(block.text());
     }
     m_cached = {block.blockNumber(), starts};
     return starts;
 }
 
-void DisplayLines::extendPrefixTo(int blockNumber)
+void DisplayLines::setRows(int blockNumber, int rows)
+{
+    int &slot = m_rows[std::size_t(blockNumber)];
+    if (slot < 0)
+        --m_unknown;
+    slot = rows;
+}
+
+bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
 {
     blockNumber = std::min(blockNumber, int(m_rows.size()));
+    // Rows already known cost a sum each; they also make the estimate better.
+    for (std::size_t i = std::size_t(m_prefixValid); int(i) < blockNumber && m_rows[i] >= 0; ++i) {
+        m_prefix[i + 1] = m_prefix[i] + m_rows[i];
+        m_prefixValid = int(i) + 1;
+    }
     if (m_prefixValid >= blockNumber)
-        return;
-    QTextBlock block = m_document->findBlockByNumber(m_prefixValid);
-    for (int i = m_prefixValid; i < blockNumber && block.isValid(); ++i, block = block.next()) {
-        if (m_rows[std::size_t(i)] < 0)
-            m_rows[std::size_t(i)] = rowsOf(block);
-        m_prefix[std::size_t(i) + 1] = m_prefix[std::size_t(i)] + m_rows[std::size_t(i)];
+        return true;
+    QTextBlock block;
+    int blockIndex = -1;
+    const auto blockAt = [&](int i) {
+        block = blockIndex == i - 1 && block.isValid() ? block.next() : m_document->findBlockByNumber(i);
+        blockIndex = i;
+        return block;
+    };
+    if (charBudget >= 0) {
+        // Nothing is laid out unless all that is missing fits the budget.
+        qsizetype missing = 0;
+        for (int i = m_prefixValid; i < blockNumber; ++i) {
+            if (m_rows[std::size_t(i)] < 0 && (missing += blockAt(i).length()) > charBudget)
+                return false;
+        }
+        blockIndex = -1;
+    }
+    for (int i = m_prefixValid; i < blockNumber; ++i) {
+        int rows = m_rows[std::size_t(i)];
+        if (rows < 0) {
+            rows = counter().rows(blockAt(i).text());
+            setRows(i, rows);
+        }
+        m_prefix[std::size_t(i) + 1] = m_prefix[std::size_t(i)] + rows;
         m_prefixValid = i + 1;
     }
+    return m_prefixValid >= blockNumber;
 }
 
 int DisplayLines::rowsBefore(const QTextBlock &block)
@@ -211,6 +414,13 @@ int DisplayLines::blockOfLine(int line)
     return int(after - begin) - 1;
 }
 
+int DisplayLines::estimateRowsBefore(int blockNumber) const
+{
+    const int known = m_prefix[std::size_t(m_prefixValid)];
+    const double perBlock = m_prefixValid > 0 ? double(known) / m_prefixValid : 1.0;
+    return known + int(std::lround(perBlock * (blockNumber - m_prefixValid)));
+}
+
 int DisplayLines::lineCount()
 {
     checkGeometry();
@@ -229,15 +439,31 @@ int DisplayLines::lineFromChar(int position)
     if (!block.isValid())
         return 0;
     const int before = rowsBefore(block);
-    int &rows = m_rows[std::size_t(block.blockNumber())];
-    if (rows < 0)
-        rows = rowsOf(block);
-    if (rows == 1)
+    if (m_rows[std::size_t(block.blockNumber())] == 1)
         return before;
-    const std::vector<int> starts = rowStarts(block);
+    const std::vector<int> starts = cachedRowStarts(block);
     const int offset = position - block.position();
     const auto row = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
     return before + int(std::max<std::ptrdiff_t>(row, 0));
+}
+
+DisplayLines::Location DisplayLines::locate(int position)
+{
+    checkGeometry();
+    position = std::clamp(position, 0, std::max(0, m_document->characterCount() - 1));
+    const QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const int offset = position - block.position();
+    const std::vector<int> starts = cachedRowStarts(block);
+    const auto row = std::max<std::ptrdiff_t>(
+        std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1, 0);
+    Location location;
+    location.column = offset - starts[std::size_t(row)];
+    const int blockNumber = block.blockNumber();
+    location.exact = extendPrefixTo(blockNumber, LocateCharBudget);
+    location.line = int(row) + (location.exact ? m_prefix[std::size_t(blockNumber)] : estimateRowsBefore(blockNumber));
+    return location;
 }
 
 int DisplayLines::lineIndex(int line)
@@ -250,7 +476,7 @@ int DisplayLines::lineIndex(int line)
     const int row = line - m_prefix[std::size_t(blockNumber)];
     if (row == 0)
         return block.position();
-    return block.position() + rowStarts(block)[std::size_t(row)];
+    return block.position() + cachedRowStarts(block)[std::size_t(row)];
 }
 
 QString DisplayLines::lineText(int line, int limit)
@@ -264,22 +490,16 @@ QString DisplayLines::lineText(int line, int limit)
     const std::size_t row = std::size_t(line - m_prefix[std::size_t(blockNumber)]);
     if (m_rows[std::size_t(blockNumber)] == 1)
         return text.left(limit);
-    const std::vector<int> starts = rowStarts(block);
+    const std::vector<int> starts = cachedRowStarts(block);
     const int start = starts[row];
     const int end = row + 1 < starts.size() ? starts[row + 1] : int(text.size());
     return text.mid(start, std::min(end - start, limit));
 }
 
-bool DisplayLines::prepareFor(int position, int budgetMs)
+quint64 DisplayLines::revision()
 {
     checkGeometry();
-    const QTextBlock block = m_document->findBlock(std::max(0, position));
-    const int target = block.isValid() ? block.blockNumber() : int(m_rows.size());
-    QElapsedTimer clock;
-    clock.start();
-    while (m_prefixValid < target && clock.elapsed() < budgetMs)
-        extendPrefixTo(std::min(target, m_prefixValid + 64));
-    return m_prefixValid >= target;
+    return m_revision;
 }
 
 void DisplayLines::completeNow()
@@ -289,18 +509,83 @@ void DisplayLines::completeNow()
     emit completed();
 }
 
-void DisplayLines::fillInIdleTime()
+void DisplayLines::scheduleDispatch()
+{
+    if (!m_dispatchTimer.isActive())
+        m_dispatchTimer.start();
+}
+
+void DisplayLines::dispatch()
 {
     checkGeometry();
-    QElapsedTimer clock;
-    clock.start();
+    // Enough jobs queued that no worker waits for the GUI thread.
+    const int maxJobs = 2 * m_pool.maxThreadCount();
     const int blockCount = int(m_rows.size());
-    while (m_prefixValid < blockCount && clock.elapsed() < IdleSliceMs)
-        extendPrefixTo(std::min(blockCount, m_prefixValid + 512));
+    while (m_jobsInFlight < maxJobs && m_unknown > 0) {
+        while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
+            ++m_scan;
+        if (m_scan >= blockCount)
+            break;
+        auto job = std::make_shared<Job>();
+        job->generation = m_generation;
+        job->editSequence = m_editsBase + m_edits.size();
+        job->liveGeneration = m_liveGeneration;
+        job->geometry = m_geometry;
+        qsizetype chars = 0;
+        QTextBlock block = m_document->findBlockByNumber(m_scan);
+        for (int i = m_scan; i < blockCount && block.isValid(); ++i, block = block.next()) {
+            m_scan = i + 1;
+            if (m_rows[std::size_t(i)] != Unknown)
+                continue;
+            job->blocks.push_back(i);
+            job->texts.push_back(block.text());
+            m_rows[std::size_t(i)] = InFlight;
+            chars += block.length();
+            if (chars >= JobChars || int(job->blocks.size()) >= JobBlocks)
+                break;
+        }
+        ++m_jobsInFlight;
+        m_pool.start([this, job] {
+            job->run();
+            QMetaObject::invokeMethod(this, [this, job] { applyResult(job); }, Qt::QueuedConnection);
+        });
+    }
+    // Listeners hear of new rows, edits and resets once per pass, not once
+    // per query that noticed them.
+    if (m_announcedRevision != m_revision) {
+        m_announcedRevision = m_revision;
+        emit progressed();
+    }
+}
+
+void DisplayLines::applyResult(const std::shared_ptr<Job> &job)
+{
+    --m_jobsInFlight;
+    if (job->generation == m_generation && !job->cancelled) {
+        // Blocks move with the edits made since the job was sent; a block
+        // that an edit replaced is counted again from its new text.
+        const std::size_t firstEdit = std::size_t(job->editSequence - m_editsBase);
+        for (std::size_t k = 0; k < job->blocks.size(); ++k) {
+            int index = job->blocks[k];
+            for (std::size_t e = firstEdit; e < m_edits.size() && index >= 0; ++e) {
+                const BlockEdit &edit = m_edits[e];
+                if (index > edit.oldLast)
+                    index += edit.newLast - edit.oldLast;
+                else if (index >= edit.first)
+                    index = -1;
+            }
+            if (index >= 0 && index < int(m_rows.size()) && m_rows[std::size_t(index)] == InFlight)
+                setRows(index, job->rows[k]);
+        }
+        ++m_revision;
+    }
+    if (m_jobsInFlight == 0) {
+        m_editsBase += m_edits.size();
+        m_edits.clear();
+    }
+    dispatch();
     if (isComplete())
         emit completed();
-    else
-        m_idleFill.start();
 }
 
 } // namespace platform

@@ -5,18 +5,27 @@
 //
 // QPlainTextEdit lays out only the blocks it has shown, so the rows of every
 // block are counted here with the editor's own font, width and text option and
-// cached. Blocks that fit on one row are recognised from cached character
-// advances without shaping; the rest are laid out like the editor lays them
-// out. Edits recount only the blocks they touch; a change of width, font or
-// wrap mode recounts everything, on demand for the blocks a query needs and in
-// idle time for the rest.
+// kept per block, with a prefix sum over them. Blocks that fit on one row are
+// recognised from character advances without shaping; the rest are laid out
+// like the editor lays them out. Edits recount only the blocks they touch; a
+// change of width, font or wrap mode recounts everything.
+//
+// Counting runs on worker threads, on copies of the paragraphs' text, so the
+// event loop is never held by it; results are applied on the GUI thread and
+// dropped when the paragraph or the geometry changed meanwhile. The
+// synchronous queries count whatever they still need themselves; locate()
+// never counts more than a few short paragraphs and says whether its line
+// is exact.
 
 #include <QFont>
 #include <QObject>
 #include <QString>
 #include <QTextOption>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QPlainTextEdit;
@@ -33,6 +42,7 @@ public:
     static constexpr int LineTextLimit = 4096;
 
     explicit DisplayLines(QPlainTextEdit *edit);
+    ~DisplayLines() override;
 
     // Display lines, less one when the last of them is empty.
     int lineCount();
@@ -47,16 +57,35 @@ public:
     // Start offsets, within the block, of each of its rows.
     std::vector<int> rowStarts(const QTextBlock &block);
 
-    bool isComplete() const { return m_prefixValid == int(m_rows.size()); }
-    // Counts rows towards `position` for at most `budgetMs`; true when the
-    // line of `position` is then known without further counting.
-    bool prepareFor(int position, int budgetMs);
+    struct Location {
+        int line = 0;   // display line, from 0; an estimate unless exact
+        int column = 0; // characters before `position` on its display line
+        bool exact = true;
+    };
+    // Where `position` is, without waiting for the background count: the
+    // column is always exact; the line is exact once the rows of every block
+    // before it are known, and an estimate until then.
+    Location locate(int position);
+
+    bool isComplete() const { return m_unknown == 0; }
+    // Counts every row that is still unknown, here and now.
     void completeNow();
 
+    // Bumped by every change of text, geometry or counted rows; a new
+    // geometry is noticed here.
+    quint64 revision();
+
 signals:
+    // Rows counted in the background have been applied, or the text or the
+    // geometry changed: what locate() says may have changed.
+    void progressed();
+    // Every row is known.
     void completed();
 
-private:
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
     struct Geometry {
         bool wrap = false;
         qreal width = 0;
@@ -72,34 +101,62 @@ private:
                 && a.option.textDirection() == b.option.textDirection();
         }
     };
+    class RowCounter;
+    struct Job;
+
+private:
+    // One block replaced by edits: blocks [first, oldLast] became
+    // [first, newLast]; later blocks moved by newLast - oldLast.
+    struct BlockEdit {
+        int first;
+        int oldLast;
+        int newLast;
+    };
 
     Geometry currentGeometry() const;
-    void checkGeometry();
+    bool checkGeometry();
     void resetAll();
     void onContentsChange(int position, int charsRemoved, int charsAdded);
-    int rowsOf(const QTextBlock &block);
+    RowCounter &counter();
     std::vector<int> cachedRowStarts(const QTextBlock &block);
-    bool fitsOnOneRow(const QString &text);
-    std::vector<int> layoutRows(const QString &text) const;
-    // Makes the rows before block `blockNumber` known.
-    void extendPrefixTo(int blockNumber);
+    void setRows(int blockNumber, int rows);
+    // Makes the rows before block `blockNumber` known, counting unknown ones
+    // here; with a budget, gives up (false) rather than lay out more than
+    // `charBudget` characters.
+    bool extendPrefixTo(int blockNumber, qsizetype charBudget = -1);
     // Makes the prefix reach past display line `line`, or the end; returns the
     // block holding it or -1.
     int blockOfLine(int line);
-    void fillInIdleTime();
+    int estimateRowsBefore(int blockNumber) const;
+
+    void scheduleDispatch();
+    void dispatch();
+    void applyResult(const std::shared_ptr<Job> &job);
 
     QPlainTextEdit *m_edit;
     QTextDocument *m_document;
     Geometry m_geometry;
-    std::vector<int> m_rows;   // per block; -1 while unknown
+    std::unique_ptr<RowCounter> m_counter; // the GUI thread's own, for m_geometry
+    std::vector<int> m_rows;   // per block; Unknown or InFlight while not counted
     std::vector<int> m_prefix; // m_prefix[i]: rows before block i, valid up to m_prefixValid
     int m_prefixValid = 0;
-    std::vector<float> m_advances; // per UTF-16 unit; < 0 while unknown
-    QTimer m_idleFill;
+    int m_unknown = 0;         // blocks whose rows are not counted
+    quint64 m_revision = 0;
+    quint64 m_announcedRevision = 0;
 
-    // The rows of the block laid out last: the caret's block is asked for
-    // again and again while the member types in it.
-    // Emptied by every edit and every change of width, font or wrapping.
+    // Background counting.
+    QThreadPool m_pool;
+    QTimer m_dispatchTimer;
+    std::shared_ptr<std::atomic<quint64>> m_liveGeneration;
+    quint64 m_generation = 0;
+    int m_scan = 0;            // no block before this one waits to be sent
+    int m_jobsInFlight = 0;
+    std::vector<BlockEdit> m_edits; // since the oldest job in flight was sent
+    quint64 m_editsBase = 0;        // sequence number of m_edits.front()
+
+    // The rows of the block asked for last: the caret's block is asked for
+    // again and again while the member types in it. Emptied by every edit and
+    // every change of width, font or wrapping.
     struct CachedRows {
         int blockNumber = -1;
         std::vector<int> starts;

@@ -65,6 +65,25 @@ T *field(const QDialog *dialog, const char *name)
     return dialog ? dialog->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 
+// A text that is read a piece at a time, keeping the longest piece asked for.
+struct PieceReader {
+    QString text;
+    qsizetype longestRead = 0;
+    qsizetype charsRead = 0;
+
+    app::TextSource source()
+    {
+        return {text.size(), [this](qsizetype start, qsizetype end) {
+                    longestRead = std::max(longestRead, end - start);
+                    charsRead += end - start;
+                    return text.mid(start, end - start);
+                }};
+    }
+};
+
+// Windows from the smallest possible up to one larger than any text here.
+const QList<qsizetype> windows = {1, 2, 3, 4, 5, 7, 64};
+
 // The main window's part in this: an editor in a shown window.
 struct Window {
     QWidget window;
@@ -194,6 +213,12 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(int, expected);
         QCOMPARE(app::findDown(text, what, from, SearchOptions{matchCase, wholeWord}), qsizetype(expected));
+        // Read in windows, every seam between them falls somewhere in the table.
+        for (qsizetype window : windows) {
+            PieceReader reader{text};
+            QCOMPARE(app::findDown(reader.source(), what, from, SearchOptions{matchCase, wholeWord}, window),
+                     qsizetype(expected));
+        }
     }
 
     void findUp_data()
@@ -228,6 +253,47 @@ private slots:
         QFETCH(bool, wholeWord);
         QFETCH(int, expected);
         QCOMPARE(app::findUp(text, what, before, SearchOptions{matchCase, wholeWord}), qsizetype(expected));
+        for (qsizetype window : windows) {
+            PieceReader reader{text};
+            QCOMPARE(app::findUp(reader.source(), what, before, SearchOptions{matchCase, wholeWord}, window),
+                     qsizetype(expected));
+        }
+    }
+
+    // A long text is searched a window at a time and only as far as the match.
+    void windowedSearchReadsOnlyPieces_data()
+    {
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        // "cat" stands alone at 1000 and 90000; "concat" at 50000 holds it as a part.
+        QTest::newRow("down, near") << true << 0 << 1000;
+        QTest::newRow("down, far") << true << 1001 << 90000;
+        QTest::newRow("up, near") << false << 90003 << 90000;
+        QTest::newRow("up, far") << false << 90002 << 1000;
+        QTest::newRow("down, none") << true << 90001 << -1;
+    }
+
+    void windowedSearchReadsOnlyPieces()
+    {
+        QFETCH(bool, down);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        PieceReader reader{QString(100'000, QLatin1Char('x'))};
+        const auto put = [&](qsizetype at, const QString &word) {
+            reader.text.replace(at - 1, word.size() + 2, QLatin1Char(' ') + word + QLatin1Char(' '));
+        };
+        put(1000, QStringLiteral("cat"));
+        put(49997, QStringLiteral("concat"));
+        put(90000, QStringLiteral("cat"));
+        constexpr qsizetype window = 4096;
+        const SearchOptions options{false, true};
+        const qsizetype found = down ? app::findDown(reader.source(), u"cat", from, options, window)
+                                     : app::findUp(reader.source(), u"cat", from, options, window);
+        QCOMPARE(found, qsizetype(expected));
+        QVERIFY(reader.longestRead <= window + 3 + 2);
+        const qsizetype distance = expected < 0 ? reader.text.size() - from : std::abs(expected - from);
+        QVERIFY2(reader.charsRead <= distance + 2 * window, qPrintable(QString::number(reader.charsRead)));
     }
 
     void isSearchText_data()

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -210,6 +211,130 @@ private slots:
         checkLinesMatchWidget(f->memo);
     }
 
+    // The rows counted in the background are the editor's own, also when the
+    // text is edited while the count runs.
+    void backgroundCountMatchesTheEditorsOwnLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("editWhileCounting");
+        QTest::newRow("narrow") << 180 << 11u << false;
+        QTest::newRow("wide") << 700 << 12u << false;
+        QTest::newRow("narrow, edited meanwhile") << 180 << 13u << true;
+        QTest::newRow("medium, edited meanwhile") << 420 << 14u << true;
+    }
+
+    void backgroundCountMatchesTheEditorsOwnLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(quint32, seed);
+        QFETCH(bool, editWhileCounting);
+        auto f = makeEditor(width, 300);
+        f->memo->setPlainText(mixedText(seed, 3000));
+        QVERIFY(!f->memo->displayLines().isComplete());
+        if (editWhileCounting) {
+            QRandomGenerator random(seed);
+            const QStringList pieces = {QStringLiteral("\n"), QStringLiteral("abc def "), QString(),
+                                        QStringLiteral("x\n\ny"), QString(90, QLatin1Char('z'))};
+            for (int round = 0; round < 40; ++round) {
+                QTextCursor cursor(f->memo->document());
+                const int length = f->memo->document()->characterCount() - 1;
+                cursor.setPosition(random.bounded(length + 1));
+                cursor.setPosition(std::min(length, cursor.position() + random.bounded(200)), QTextCursor::KeepAnchor);
+                cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
+                // Some results come back between the edits.
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f->memo->displayLines().isComplete(), 20000);
+        checkLinesMatchWidget(f->memo);
+
+        // A new width is counted again in the background.
+        f->memo->resize(width + 77, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(f->memo->displayLines().isComplete(), 20000);
+        checkLinesMatchWidget(f->memo);
+    }
+
+    // While the rows above the caret are still being counted, panel 1 shows an
+    // estimate marked with "~", never an unmarked wrong number, and the true
+    // line once the count reaches the caret.
+    void panelsMarkAnEstimateUntilTheLineIsKnown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text just set") << QStringLiteral("text");
+        QTest::newRow("new width") << QStringLiteral("width");
+        QTest::newRow("new font") << QStringLiteral("font");
+    }
+
+    void panelsMarkAnEstimateUntilTheLineIsKnown()
+    {
+        QFETCH(QString, change);
+        const QString text = mixedText(21, 3000);
+        QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+        bigger.setPointSize(13);
+        // The same text counted to the end, for the true line of its end.
+        auto reference = makeEditor(333, 300, false);
+        reference->memo->setPlainText(text);
+        if (change == QLatin1String("font"))
+            reference->memo->setEditorFont(bigger);
+        const int lastLine = reference->memo->LineFromChar(int(text.size())) + 1;
+        reference.reset();
+
+        auto f = makeEditor(change == QLatin1String("width") ? 400 : 333, 300);
+        f->memo->setPlainText(text);
+        f->memo->setFocus();
+        if (change != QLatin1String("text")) {
+            f->memo->displayLines().completeNow();
+            f->memo->moveCursor(QTextCursor::End);
+            if (change == QLatin1String("width"))
+                f->memo->resize(333, 300);
+            else
+                f->memo->setEditorFont(bigger);
+            f->memo->UpdateCaretPosition();
+        } else {
+            QTest::keyClick(f->memo, Qt::Key_End, Qt::ControlModifier);
+        }
+        QVERIFY2(f->status->panelText(1).startsWith(QLatin1Char('~')), qPrintable(f->status->panelText(1)));
+        QCOMPARE(f->label->text().section(QLatin1Char(','), 0, 0).mid(1), f->status->panelText(1));
+
+        QStringList shown;
+        connect(&f->memo->displayLines(), &platform::DisplayLines::progressed, this,
+                [&] { shown.append(f->status->panelText(1)); });
+        QTRY_COMPARE_WITH_TIMEOUT(f->status->panelText(1), QString::number(lastLine), 20000);
+        for (const QString &panel : std::as_const(shown))
+            QVERIFY2(panel.startsWith(QLatin1Char('~')) || panel == QString::number(lastLine), qPrintable(panel));
+        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(lastLine).arg(f->memo->CaretColumn()));
+    }
+
+    // One key makes one update of the panels, however many reasons it gives.
+    void oneUpdateOfThePanelsPerKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("typed character") << int(Qt::Key_A) << QStringLiteral("a");
+        QTest::newRow("line break") << int(Qt::Key_Return) << QStringLiteral("\r");
+        QTest::newRow("arrow") << int(Qt::Key_Left) << QString();
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << QString();
+    }
+
+    void oneUpdateOfThePanelsPerKey()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        auto f = makeEditor(300, 300);
+        f->memo->setPlainText(QString(QStringLiteral("word ")).repeated(200));
+        f->memo->setFocus();
+        f->memo->moveCursor(QTextCursor::End);
+        QSignalSpy shown(f->memo, &TMemo::caretPositionShown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(f->memo, &press);
+        QCOMPARE(shown.count(), 1);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(f->memo, &release);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(f->memo->CaretLine() + 1).arg(f->memo->CaretColumn()));
+    }
+
     void lineTextIsCutAt4096()
     {
         auto f = makeEditor();
@@ -238,7 +363,7 @@ private slots:
         auto f = makeEditor();
         f->memo->setPlainText(mixedText(5, 100));
         f->memo->moveCursor(QTextCursor::End);
-        QVERIFY(f->status->panelText(1).toInt() > 50);
+        QTRY_VERIFY(f->status->panelText(1).toInt() > 50);
         f->memo->clear();
         QCOMPARE(f->status->panelText(1), QStringLiteral("1"));
         QCOMPARE(f->status->panelText(2), QStringLiteral("0"));

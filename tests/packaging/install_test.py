@@ -101,12 +101,16 @@ class Desktop:
     """An Xvfb display with openbox."""
 
     def __enter__(self):
-        for number in range(140, 200):
-            if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
-                break
-        self.display = f":{number}"
-        self.processes = [subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        # The server picks a free display number and writes it to the pipe.
+        read_end, write_end = os.pipe()
+        self.processes = [subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                            "-nolisten", "tcp"], pass_fds=(write_end,),
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as reader:
+            number = reader.readline().decode().strip()
+        expect(number.isdigit(), "Xvfb did not report its display number")
+        self.display = f":{number}"
         wait_for("the X server", lambda: run("xdpyinfo", env=self.env()).returncode == 0)
         self.processes.append(subprocess.Popen(["openbox"], env=self.env(),
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
@@ -118,7 +122,8 @@ class Desktop:
             process.wait()
 
     def env(self, **extra):
-        return dict(os.environ, DISPLAY=self.display, **extra)
+        # The tests around this one run on the offscreen platform; this one is on X.
+        return dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", **extra)
 
     def xdotool(self, *args):
         return run("xdotool", *args, env=self.env()).stdout.strip()
@@ -144,8 +149,13 @@ def check_installed_editor(prefix, work):
                                       stdout=log, stderr=subprocess.STDOUT)
             try:
                 caption = f"page.lrk - {TITLE}"
-                window = wait_for(f"the window {caption!r}",
-                                  lambda: desktop.xdotool("search", "--onlyvisible", "--name", f"^{caption}$"))
+                try:
+                    window = wait_for(f"the window {caption!r}",
+                                      lambda: desktop.xdotool("search", "--onlyvisible", "--name", f"^{caption}$"))
+                except Failure as failure:
+                    log_text = (work / "editor.log").read_text(errors="replace")
+                    raise Failure(f"{failure}; windows: {desktop.window_names()}; running: {editor.poll() is None}; "
+                                  f"log: {log_text[-2000:]}")
                 window = window.split()[0]
                 desktop.xdotool("windowactivate", "--sync", window)
                 desktop.xdotool("key", "--clearmodifiers", "ctrl+End")
