@@ -7,8 +7,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core libqt6svg6
+  desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth
+  python3 openbox xdotool x11-utils x11-apps
 )
 
 missing=()
