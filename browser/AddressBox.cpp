@@ -1,6 +1,7 @@
 #include "browser/AddressBox.h"
 
 #include "browser/TypedAddressHistory.h"
+#include "platform/MenuShortcuts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,14 +91,8 @@ void AddressBox::setMenuShortcuts(const QList<QKeySequence> &keys)
 // The box has the focus and hands its line edit the keys it is sent.
 bool AddressBox::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_menuShortcuts.contains(QKeySequence(key->keyCombination()))) {
-            // Not claimed here, so the window's shortcut runs the menu item.
-            event->ignore();
-            return true;
-        }
-    }
+    if (platform::declineMenuShortcut(event, m_menuShortcuts))
+        return true;
     return QComboBox::event(event);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
 #include "platform/ErrorBox.h"
+#include "platform/MenuShortcuts.h"
 #include "platform/StatusPanels.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -273,14 +274,8 @@ void TMemo::setMenuShortcuts(const QList<QKeySequence> &keys)
 
 bool TMemo::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_menuShortcuts.contains(QKeySequence(key->keyCombination()))) {
-            // Not claimed here, so the window's shortcut runs the menu item.
-            event->ignore();
-            return true;
-        }
-    }
+    if (platform::declineMenuShortcut(event, m_menuShortcuts))
+        return true;
     const CaretUpdateBatch batch(this);
     return QPlainTextEdit::event(event);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs that are not yet present.
+# Installs the Debian packages the project needs that are not yet present,
+# and those named as arguments (the benchmarks' own set-up adds its peers).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps
+  "$@"
 )
 
 missing=()
