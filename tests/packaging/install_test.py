@@ -112,9 +112,20 @@ class Desktop:
         expect(number.isdigit(), "Xvfb did not report its display number")
         self.display = f":{number}"
         wait_for("the X server", lambda: run("xdpyinfo", env=self.env()).returncode == 0)
-        self.processes.append(subprocess.Popen(["openbox"], env=self.env(),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        return self
+        # openbox now and then ends at start without a word; it is started
+        # again until it has announced itself on the root window.
+        for _ in range(3):
+            manager = subprocess.Popen(["openbox"], env=self.env(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(manager)
+            try:
+                wait_for("openbox", lambda: manager.poll() is not None or "window id" in
+                         run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env()).stdout, 10)
+            except Failure:
+                pass
+            if manager.poll() is None:
+                return self
+        raise Failure("openbox did not start")
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
