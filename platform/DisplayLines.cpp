@@ -227,8 +227,10 @@ DisplayLines::~DisplayLines()
 
 bool DisplayLines::eventFilter(QObject *watched, QEvent *event)
 {
+    // The only other object watched is the viewport; it is not asked for,
+    // since this also runs while the editor is being destroyed.
     if ((event->type() == QEvent::FontChange && watched == m_edit)
-        || (event->type() == QEvent::Resize && watched == m_edit->viewport()))
+        || (event->type() == QEvent::Resize && watched != m_edit))
         scheduleDispatch();
     return QObject::eventFilter(watched, event);
 }
