@@ -75,6 +75,19 @@ struct Editor {
         window.show();
         QApplication::processEvents();
     }
+    // The 10 MB tag-dense page with every row counted and the editor focused,
+    // the caret at the end when asked.
+    void openCounted10MB(bool caretAtEnd)
+    {
+        memo->setPlainText(tagDenseText(10 << 20));
+        memo->displayLines().completeNow();
+        memo->setFocus();
+        if (caretAtEnd) {
+            memo->moveCursor(QTextCursor::End);
+            QApplication::processEvents();
+        }
+    }
+
 };
 
 void BM_LexerThroughput(benchmark::State &state)
@@ -347,11 +360,7 @@ BENCHMARK(BM_TypingRightAfterOpen10MB)->Unit(benchmark::kMillisecond)->Iteration
 void BM_TypingAfterWidthChange10MB(benchmark::State &state)
 {
     Editor editor(NarrowWidth, NarrowHeight);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
-    editor.memo->setFocus();
-    editor.memo->moveCursor(QTextCursor::End);
-    QApplication::processEvents();
+    editor.openCounted10MB(true);
     Latencies latencies;
     for (auto _ : state) {
         editor.memo->resize(NarrowWidth - 60, NarrowHeight);
@@ -367,11 +376,7 @@ BENCHMARK(BM_TypingAfterWidthChange10MB)->Unit(benchmark::kMillisecond)->Iterati
 void BM_ExactLineAfterWidthChange10MB(benchmark::State &state)
 {
     Editor editor(NarrowWidth, NarrowHeight);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
-    editor.memo->setFocus();
-    editor.memo->moveCursor(QTextCursor::End);
-    QApplication::processEvents();
+    editor.openCounted10MB(true);
     CountWatch watch;
     double exactMs = -1;
     double resizeCpuMs = 0;
@@ -430,9 +435,7 @@ BENCHMARK(BM_CtrlEndAfterOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(1)
 void BM_CtrlHomeCtrlEndCounted10MB(benchmark::State &state)
 {
     Editor editor(NarrowWidth, NarrowHeight);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
-    editor.memo->setFocus();
+    editor.openCounted10MB(false);
     bool end = false;
     for (auto _ : state) {
         end = !end;

@@ -71,17 +71,24 @@ void BM_ReplaceAll100kMatchesIn10MB(benchmark::State &state)
 }
 BENCHMARK(BM_ReplaceAll100kMatchesIn10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A colouring editor in a shown 700 × 600 window.
+editor::TMemo *shownMemo(QWidget &window)
+{
+    auto *memo = new editor::TMemo(&window);
+    memo->setGeometry(0, 0, 700, 600);
+    window.resize(700, 600);
+    window.show();
+    QApplication::processEvents();
+    return memo;
+}
+
 // Presses of Find Next that walk from one match to the next, downward and
 // upward, in the colouring editor holding the 10 MB text.
 void BM_FindNextNearbyIn10MB(benchmark::State &state)
 {
     const bool down = state.range(0) == 1;
     QWidget window;
-    auto *memo = new editor::TMemo(&window);
-    memo->setGeometry(0, 0, 700, 600);
-    window.resize(700, 600);
-    window.show();
-    QApplication::processEvents();
+    editor::TMemo *memo = shownMemo(window);
     memo->setPlainText(haystack());
     memo->moveCursor(QTextCursor::End);
     memo->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
@@ -110,11 +117,7 @@ BENCHMARK(BM_FindNextNearbyIn10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 void BM_FindNextFarIn10MB(benchmark::State &state)
 {
     QWidget window;
-    auto *memo = new editor::TMemo(&window);
-    memo->setGeometry(0, 0, 700, 600);
-    window.resize(700, 600);
-    window.show();
-    QApplication::processEvents();
+    editor::TMemo *memo = shownMemo(window);
     memo->setPlainText(haystack() + QStringLiteral("The Last straw\n"));
 
     app::TFindReplace finder;
