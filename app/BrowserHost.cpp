@@ -6,13 +6,9 @@
 #include "browser/SiteAddresses.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
-#include <QOpenGLContext>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,15 +18,6 @@
 #include <exception>
 
 #include <unistd.h>
-
-// Qt's global share context, which the web engine renders with. Qt creates
-// it at start-up only when asked to before the application object exists,
-// for every program; the host creates it when it prepares the window's
-// surface, or else just before loading the engine.
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-QT_END_NAMESPACE
 
 namespace app {
 
@@ -46,16 +33,6 @@ HostDefaults &defaults()
 {
     static HostDefaults values{QString(), site::StartPageAddress, {}};
     return values;
-}
-
-// Runs on the loader thread when the platform allows, else on the GUI thread.
-void createShareContext(QThread *guiThread)
-{
-    auto *context = new QOpenGLContext;
-    context->create(); // Without OpenGL the engine draws in software.
-    if (context->thread() != guiThread)
-        context->moveToThread(guiThread);
-    qt_gl_set_global_share_context(context);
 }
 
 } // namespace
@@ -84,7 +61,6 @@ BrowserHost::BrowserHost(QWidget *sheet, QObject *parent)
       m_startPageAddress(startPageAddress()),
       m_engineCheck(defaults().engineCheck ? defaults().engineCheck : EngineCheck(processSandboxRefusal))
 {
-    prepareWindowSurface();
     watchForFirstPaint();
 }
 
@@ -146,45 +122,6 @@ QWidget *BrowserHost::paneWidget() const
     return m_paneWidget;
 }
 
-QString BrowserHost::surfaceModulePath(const QString &modulePath)
-{
-    return QFileInfo(modulePath).dir().filePath(QStringLiteral("liblarkspire-browser-surface.so"));
-}
-
-// Gives the window, before it is first shown, the OpenGL surface that the
-// web view needs; see RenderSurfaceEntry. Where the browser will not start,
-// or OpenGL is not to be had, the window keeps its plain surface.
-void BrowserHost::prepareWindowSurface()
-{
-    if (!m_sheet)
-        return;
-    // Re-creating a window on screen is what this avoids; a host that comes
-    // late leaves that to the view.
-    if (m_sheet->window()->isVisible())
-        return;
-    if (!QFileInfo::exists(m_modulePath) || !m_engineCheck().isEmpty())
-        return;
-    // Windows of the other platforms (offscreen, minimal) cannot compose
-    // through OpenGL; the view draws in software there.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))
-        return;
-    // The window's surface and the engine share this context, so it is
-    // made now rather than when the engine is loaded.
-    if (!qt_gl_global_share_context()) {
-        auto *context = new QOpenGLContext(QCoreApplication::instance());
-        if (!context->create()) {
-            delete context;
-            return;
-        }
-        qt_gl_set_global_share_context(context);
-    }
-    // Stays loaded: the hidden widget's code lives in it.
-    QLibrary library(surfaceModulePath(m_modulePath));
-    if (auto entry = reinterpret_cast<browser::RenderSurfaceEntry>(library.resolve(browser::RenderSurfaceEntryName)))
-        entry(m_sheet);
-}
-
 void BrowserHost::watchForFirstPaint()
 {
     if (!m_sheet)
@@ -192,7 +129,7 @@ void BrowserHost::watchForFirstPaint()
     QWidget *window = m_sheet->window();
     QWindow *handle = window->windowHandle();
     if (handle && handle->isExposed())
-        QTimer::singleShot(0, this, &BrowserHost::startLoading);
+        QTimer::singleShot(0, this, &BrowserHost::windowPainted);
     else if (handle && window->isVisible())
         handle->installEventFilter(this);
     else
@@ -211,15 +148,29 @@ bool BrowserHost::eventFilter(QObject *watched, QEvent *event)
         // The window paints while it handles this event; loading starts after.
         if (static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, &BrowserHost::startLoading);
+            QTimer::singleShot(0, this, &BrowserHost::windowPainted);
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
+void BrowserHost::setWanted(bool wanted)
+{
+    m_wanted = wanted;
+    if (m_wanted && m_windowPainted)
+        QTimer::singleShot(0, this, &BrowserHost::startLoading);
+}
+
+void BrowserHost::windowPainted()
+{
+    m_windowPainted = true;
+    if (m_wanted)
+        startLoading();
+}
+
 void BrowserHost::startLoading()
 {
-    if (m_loadingStarted)
+    if (m_loadingStarted || !m_wanted)
         return;
     m_loadingStarted = true;
     // The engine may end the process as it starts; it is not loaded then.
@@ -228,19 +179,10 @@ void BrowserHost::startLoading()
         return;
     }
 
-    QThread *guiThread = thread();
-    const bool needShareContext = qt_gl_global_share_context() == nullptr;
-    const bool threadedContext = QOpenGLContext::supportsThreadedOpenGL();
-    // The engine checks for the share context as soon as it is loaded.
-    if (needShareContext && !threadedContext)
-        createShareContext(guiThread);
-
     m_library = new QLibrary(m_modulePath, this);
     m_library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     QLibrary *library = m_library;
-    m_loader = QThread::create([this, library, guiThread, needShareContext, threadedContext] {
-        if (needShareContext && threadedContext)
-            createShareContext(guiThread);
+    m_loader = QThread::create([this, library] {
         const bool ok = library->load();
         QMetaObject::invokeMethod(this, [this, ok] { libraryLoaded(ok); }, Qt::QueuedConnection);
     });
@@ -250,8 +192,6 @@ void BrowserHost::startLoading()
 void BrowserHost::libraryLoaded(bool ok)
 {
     m_loader->wait();
-    if (QOpenGLContext *context = qt_gl_global_share_context(); context && !context->parent())
-        context->setParent(QCoreApplication::instance());
     if (!ok) {
         fail(m_library->errorString());
         return;

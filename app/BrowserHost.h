@@ -5,10 +5,9 @@
 // screen: the library is read on a worker thread, and the pane is built on
 // the GUI thread once both are done. Navigations asked for before then wait
 // for the pane, so the start page is requested at start-up without delaying
-// the window. Before the window is first shown the host gives it the
-// OpenGL surface the web view needs, so that the view's coming does not
-// re-create the window. When the browser cannot start, the tab says why and
-// the editor works on.
+// the window. While the browser is not wanted (switched off) nothing of it
+// is loaded; it loads when it is first wanted. When the browser cannot
+// start, the tab says why and the editor works on.
 
 #include <QByteArray>
 #include <QKeySequence>
@@ -55,8 +54,6 @@ public:
 
     // The library next to the executable, or in an installed tree's private folder.
     static QString defaultModulePath();
-    // The small library beside it that prepares the window's surface.
-    static QString surfaceModulePath(const QString &modulePath);
     // Where hosts created from now on look for the library and which page
     // they open at start-up (tests and benchmarks point them elsewhere).
     static void setModulePath(const QString &path);
@@ -67,6 +64,12 @@ public:
     // reason it cannot start (processSandboxRefusal unless set; null restores it).
     using EngineCheck = std::function<QString()>;
     static void setEngineCheck(EngineCheck check);
+
+    // Whether the browser is to be loaded: a host that is not wanted loads
+    // nothing; once wanted (from the start, or later) it loads after the
+    // window's first paint. Loaded, it stays.
+    void setWanted(bool wanted);
+    bool isLoadingStarted() const { return m_loadingStarted; }
 
     // Keys of the main window's menus, handed on to the pane when it is built.
     void setMenuShortcuts(const QList<QKeySequence> &keys);
@@ -87,8 +90,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void prepareWindowSurface();
     void watchForFirstPaint();
+    void windowPainted();
     void startLoading();
     void libraryLoaded(bool ok);
     void buildPane();
@@ -107,6 +110,8 @@ private:
     browser::BrowserModule *m_module = nullptr;
     browser::PaneHandle *m_pane = nullptr;
     QPointer<QWidget> m_paneWidget;
+    bool m_wanted = true;
+    bool m_windowPainted = false;
     bool m_loadingStarted = false;
     bool m_ready = false;
 };

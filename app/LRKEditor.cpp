@@ -483,6 +483,8 @@ void TForm1::applyReadOnly(bool readOnly)
 
 void TForm1::applyBrowserTabs(bool shown)
 {
+    // The web engine is loaded only once the browser is switched on.
+    BrowserPane->setWanted(shown);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet3), shown);
     PageControl1->tabBar()->setVisible(shown);
     PageControl1->setCurrentWidget(TabSheet2);

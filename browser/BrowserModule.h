@@ -39,12 +39,4 @@ protected:
 using BrowserModuleEntry = BrowserModule *(*)();
 inline constexpr char BrowserModuleEntryName[] = "larkspire_browser_module";
 
-// The web view draws through OpenGL, and a window that is to hold it must
-// be created with an OpenGL surface: one created without is re-created when
-// the view comes in, and keys typed meanwhile are lost. A small library
-// beside the browser library makes, for the window before it is first
-// shown, a hidden child that gives the window that surface from the start.
-using RenderSurfaceEntry = QWidget *(*)(QWidget *parent);
-inline constexpr char RenderSurfaceEntryName[] = "larkspire_render_surface";
-
 } // namespace browser

@@ -3,6 +3,7 @@
 #include "browser/UserAgent.h"
 
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -72,6 +73,22 @@ QWebEnginePage *Page::createWindow(WebWindowType)
     return new NewWindowCatcher(this);
 }
 
+// The view draws its pages in software, into the window's ordinary surface.
+// Drawn through OpenGL it would turn the whole window into an OpenGL one:
+// the window would be re-created when the view comes (keys typed meanwhile
+// are lost) and every repaint of the editor beside it would be composed
+// through OpenGL, on many desktops in software too. Set before the first
+// view, as the engine reads it once.
+QWebEngineView *createView()
+{
+    static const bool softwareSet = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(softwareSet);
+    return new QWebEngineView;
+}
+
 } // namespace
 
 QWebEngineProfile *WebEngineBrowser::profile()
@@ -92,7 +109,7 @@ QWebEngineProfile *WebEngineBrowser::profile()
 }
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent)
-    : BrowserEngine(parent), m_view(new QWebEngineView)
+    : BrowserEngine(parent), m_view(createView())
 {
     auto *page = new Page(this, m_view);
     m_view->setPage(page);

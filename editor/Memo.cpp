@@ -286,28 +286,31 @@ bool TMemo::viewportEvent(QEvent *event)
     return QPlainTextEdit::viewportEvent(event);
 }
 
-std::vector<TMemo::VisibleRow> TMemo::visibleRows() const
+std::vector<TMemo::VisibleRow> TMemo::visibleRows(const QRect &area) const
 {
     std::vector<VisibleRow> rows;
-    const int viewportHeight = viewport()->height();
+    // Rows are laid out and drawn independently of each other, so only those
+    // the repainted area touches are taken (a keystroke repaints one block).
+    const int areaTop = std::max(0, area.top());
+    const int areaBottom = std::min(viewport()->height(), area.bottom() + 1);
     QPointF offset = contentOffset();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingRect(block).translated(offset);
-        if (block.isVisible()) {
+        if (block.isVisible() && bounds.bottom() > areaTop) {
             const QTextLayout *layout = block.layout();
             const QPointF origin = offset + layout->position();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 const qreal top = origin.y() + line.y();
-                if (top + line.height() <= 0)
+                if (top + line.height() <= areaTop)
                     continue;
-                if (top >= viewportHeight)
+                if (top >= areaBottom)
                     return rows;
                 rows.push_back({block, line, origin, line.textStart(), line.textLength()});
             }
         }
         offset.ry() += bounds.height();
-        if (offset.y() >= viewportHeight)
+        if (offset.y() >= areaBottom)
             break;
     }
     return rows;
@@ -443,7 +446,7 @@ void TMemo::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     try {
-        paintRows(painter, visibleRows(), PainterFont(font()));
+        paintRows(painter, visibleRows(event->rect()), PainterFont(font()));
         paintCaret(painter);
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.

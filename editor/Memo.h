@@ -119,7 +119,7 @@ private:
         int length = 0;
     };
 
-    std::vector<VisibleRow> visibleRows() const;
+    std::vector<VisibleRow> visibleRows(const QRect &area) const;
     void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
     void paintCaret(QPainter &painter);
 

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "app/BrowserHost.h"
 #include "platform/StatusPanels.h"
 
 #include <QFile>
@@ -107,6 +108,20 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Read_Only=0")));
         QVERIFY(lines.contains(QStringLiteral("WordWrap=0")));
         QCOMPARE(lines.count(QStringLiteral("Size=12")), 1);
+    }
+
+    // Switched off, the browser costs nothing: its library is not loaded
+    // at start-up, only once the member switches it on.
+    void browserSwitchedOffLoadsNothingUntilSwitchedOn()
+    {
+        writeFile(path(), "[Settings]\r\nBrowser=0\r\n");
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(300);
+        QVERIFY(!form->BrowserPane->isLoadingStarted());
+        form->browser1->trigger();
+        QTRY_VERIFY(form->BrowserPane->isLoadingStarted());
     }
 
     void flagsAreOnWhenNotZero()

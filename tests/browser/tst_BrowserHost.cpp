@@ -80,6 +80,7 @@ private slots:
     void sandboxRefusal();
     void browserThatCannotStartLeavesANoteAndTheEditorWorking_data();
     void browserThatCannotStartLeavesANoteAndTheEditorWorking();
+    void hostNotWantedLoadsNothingUntilWanted();
     void startPageIsRequestedAtStartUpWithoutWaiting();
     void menuShortcutsReachThePaneBuiltLater();
     void windowIsNotRecreatedWhenThePaneIsBuilt();
@@ -186,12 +187,43 @@ void BrowserHostTest::browserThatCannotStartLeavesANoteAndTheEditorWorking()
     QCOMPARE(window.editor->text(), QStringLiteral("abc"));
 }
 
+// Runs before any test loads the library, so that its absence from the
+// process shows (the tests of a browser that cannot start load none).
+void BrowserHostTest::hostNotWantedLoadsNothingUntilWanted()
+{
+    const QString module = QStringLiteral(LARKSPIRE_BROWSER_MODULE);
+    app::BrowserHost::setModulePath(module);
+    app::BrowserHost::setStartPageAddress(m_server.url(QStringLiteral("/start.html")));
+
+    const qsizetype requestsBefore = m_server.requestedPaths().count(QStringLiteral("/start.html"));
+    Window window;
+    app::BrowserHost host(window.sheet);
+    host.setWanted(false);
+    host.openStartPage();
+    window.tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.tabs));
+    QTest::qWait(500);
+    QVERIFY(!host.isLoadingStarted());
+    QVERIFY(!isLoaded(module));
+    QCOMPARE(m_server.requestedPaths().count(QStringLiteral("/start.html")), requestsBefore);
+
+    QSignalSpy ready(&host, &app::BrowserHost::paneReady);
+    host.setWanted(true);
+    QVERIFY(ready.wait(LoadTimeout));
+    QVERIFY(isLoaded(module));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")), requestsBefore + 1,
+                              LoadTimeout);
+    m_server.release(QStringLiteral("/start.html"));
+    m_server.hold(QStringLiteral("/start.html"));
+}
+
 void BrowserHostTest::startPageIsRequestedAtStartUpWithoutWaiting()
 {
     const QString start = m_server.url(QStringLiteral("/start.html"));
     app::BrowserHost::setModulePath(QStringLiteral(LARKSPIRE_BROWSER_MODULE));
     app::BrowserHost::setStartPageAddress(start);
 
+    const qsizetype requestsAtStart = m_server.requestedPaths().count(QStringLiteral("/start.html"));
     Window window;
     app::BrowserHost host(window.sheet);
     QSignalSpy ready(&host, &app::BrowserHost::paneReady);
@@ -210,7 +242,8 @@ void BrowserHostTest::startPageIsRequestedAtStartUpWithoutWaiting()
     QCOMPARE(window.tabs.currentWidget(), window.editor);
 
     // The page is requested and half sent; the editor takes typing meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().contains(QStringLiteral("/start.html")), LoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")) > requestsAtStart,
+                             LoadTimeout);
     auto *address = pane->findChild<QComboBox *>(QStringLiteral("IEAddress1"));
     QVERIFY(address);
     QTRY_COMPARE(address->currentText(), start);
@@ -256,9 +289,11 @@ void BrowserHostTest::menuShortcutsReachThePaneBuiltLater()
 }
 
 // Putting the web view into a window that is on screen must not re-create
-// the window's native window: keys typed meanwhile would be lost. Only a
-// platform that composes through OpenGL re-creates it; elsewhere the test
-// has nothing to watch (CTest runs it under Xvfb as well).
+// the window's native window: keys typed meanwhile would be lost. Nor may
+// the window change to an OpenGL surface, through which every repaint of
+// the editor would then be composed. Only a platform that can compose
+// through OpenGL could do either; elsewhere the test has nothing to watch
+// (CTest runs it under Xvfb as well).
 void BrowserHostTest::windowIsNotRecreatedWhenThePaneIsBuilt()
 {
     const QString platform = QGuiApplication::platformName();
@@ -288,7 +323,7 @@ void BrowserHostTest::windowIsNotRecreatedWhenThePaneIsBuilt()
     QCOMPARE(surfaces.destroyed, 0);
     QCOMPARE(window.tabs.windowHandle(), handle.data());
     QCOMPARE(handle->winId(), nativeWindow);
-    QCOMPARE(handle->surfaceType(), QSurface::OpenGLSurface);
+    QCOMPARE(handle->surfaceType(), QSurface::RasterSurface);
     m_server.release(QStringLiteral("/start.html"));
     m_server.hold(QStringLiteral("/start.html"));
 }

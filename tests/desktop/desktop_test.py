@@ -165,8 +165,8 @@ class Editor:
         self.program = folder / "app" / Path(editor).name
         self.program.parent.mkdir()
         shutil.copy2(editor, self.program)
-        # The browser library and the small libraries beside it (the window
-        # surface's) go along, as they sit beside the editor in the build.
+        # The browser library goes along, as it sits beside the editor in
+        # the build.
         for library in Path(browser).parent.glob("liblarkspire-*.so"):
             shutil.copy2(library, self.program.parent / library.name)
         self.settings_path = self.program.parent / "Settings.ini"

@@ -193,6 +193,32 @@ private slots:
         QVERIFY(caretPixels(image) > 0);
     }
 
+    // A repaint of part of the viewport (as for one typed key) draws there
+    // exactly what a whole repaint draws, rows cut by its edges included.
+    void partOfTheViewportPaintsAsTheWhole()
+    {
+        QStringList lines;
+        for (int i = 0; i < 12; ++i)
+            lines << QStringLiteral("^br^ %1 word ^url^x.example/%1^text^ ^u:login%1^").arg(i * 37);
+        m_memo->setPlainText(lines.join(QLatin1Char('\n')));
+        m_memo->clearFocus(); // no caret blinking between the pictures
+        QWidget *viewport = m_memo->viewport();
+        QImage whole(viewport->size(), QImage::Format_ARGB32);
+        viewport->render(&whole);
+
+        const QColor marker(12, 34, 56);
+        for (const QRect &band : {QRect(0, 23, viewport->width(), 31), QRect(0, 0, viewport->width(), 7),
+                                  QRect(40, 101, 90, 3), QRect(0, viewport->height() - 9, viewport->width(), 9)}) {
+            QImage part(viewport->size(), QImage::Format_ARGB32);
+            part.fill(marker);
+            viewport->render(&part, band.topLeft(), QRegion(band)); // the band lands at its own place
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    QVERIFY2(part.pixel(x, y) == whole.pixel(x, y),
+                             qPrintable(QStringLiteral("%1,%2 in band at y %3").arg(x).arg(y).arg(band.top())));
+        }
+    }
+
     void boldFontStillPaintsRegularAlignedText()
     {
         QFont bold(QStringLiteral("DejaVu Sans Mono"));
