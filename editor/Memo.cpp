@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace editor {
 
@@ -325,6 +326,82 @@ static void drawGlyphs(QPainter &painter, const QTextLine &line, QPointF origin,
         painter.drawGlyphRun(origin, run);
 }
 
+namespace {
+
+// The glyphs the control laid out for one row, read once. Every query of a
+// text line walks the line's text item from its start, which in a long
+// paragraph is far behind a late row; a row with one glyph per character,
+// left to right, is therefore read once and cut into runs here. Such is
+// every row of this editor's text (Windows-1251 characters in a monospaced
+// font) but for rows with characters that draw no glyph of their own, which
+// fall back to the text line's queries.
+class RowGlyphs
+{
+public:
+    RowGlyphs(const QTextLine &line, int start, int length, const QString &blockText)
+    {
+        const QList<QGlyphRun> runs = line.glyphRuns(start, length);
+        for (int r = 0; r < int(runs.size()); ++r) {
+            const QList<QPointF> positions = runs[r].positions();
+            for (int g = 0; g < int(positions.size()); ++g) {
+                if (!m_edges.empty() && positions[g].x() <= m_edges.back())
+                    return; // not left to right, one glyph per character
+                m_edges.push_back(positions[g].x());
+                m_glyphs.push_back({r, g});
+            }
+        }
+        // The line leaves out only the spaces that end it.
+        const int count = int(m_glyphs.size());
+        if (count > length)
+            return;
+        for (int k = start + count; k < start + length; ++k) {
+            if (!blockText.at(k).isSpace())
+                return;
+        }
+        m_runs = runs;
+        m_start = start;
+        m_edges.push_back(line.cursorToX(start + count));
+        m_valid = true;
+    }
+
+    bool isValid() const { return m_valid; }
+
+    // The x of the left edge of character `position` of the block; characters
+    // past the last glyph share its right edge.
+    qreal x(int position) const
+    {
+        const int k = std::clamp(position - m_start, 0, int(m_glyphs.size()));
+        return m_edges[std::size_t(k)];
+    }
+
+    void draw(QPainter &painter, QPointF origin, int from, int to) const
+    {
+        const int first = std::max(0, from - m_start);
+        const int last = std::min(int(m_glyphs.size()), to - m_start);
+        for (int k = first; k < last;) {
+            const int run = m_glyphs[std::size_t(k)].first;
+            int end = k + 1;
+            while (end < last && m_glyphs[std::size_t(end)].first == run)
+                ++end;
+            const int glyph = m_glyphs[std::size_t(k)].second;
+            QGlyphRun piece = m_runs[run];
+            piece.setGlyphIndexes(m_runs[run].glyphIndexes().mid(glyph, end - k));
+            piece.setPositions(m_runs[run].positions().mid(glyph, end - k));
+            painter.drawGlyphRun(origin, piece);
+            k = end;
+        }
+    }
+
+private:
+    QList<QGlyphRun> m_runs;
+    std::vector<std::pair<int, int>> m_glyphs; // per character: run, glyph within it
+    std::vector<qreal> m_edges;                // left edges, then the last right edge
+    int m_start = 0;
+    bool m_valid = false;
+};
+
+} // namespace
+
 void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
 {
     const QFontMetricsF metrics(font);
@@ -364,18 +441,34 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
     const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
     const QColor background = palette().color(QPalette::Base);
 
+    // Operations come row by row; each row's glyphs are read once.
+    std::optional<RowGlyphs> glyphs;
+    int glyphsLine = -1;
     for (const DrawOperation &op : operations) {
         const VisibleRow &row = rows[std::size_t(op.line)];
+        if (op.line != glyphsLine) {
+            glyphsLine = op.line;
+            if (row.block != textBlock) {
+                textBlock = row.block;
+                blockText = textBlock.text();
+            }
+            glyphs.emplace(row.line, row.start, row.length, blockText);
+        }
         const int layoutLineTop = LayoutTop + op.line * lineHeight;
         const qreal top = row.origin.y() + row.line.y() + (op.y - layoutLineTop);
         const int from = row.start + op.column;
         const int to = from + op.length;
-        const qreal x = row.origin.x() + row.line.cursorToX(from);
-        const qreal x2 = row.origin.x() + row.line.cursorToX(to);
+        const bool fast = glyphs->isValid();
+        const qreal x = row.origin.x() + (fast ? glyphs->x(from) : row.line.cursorToX(from));
+        const qreal x2 = row.origin.x() + (fast ? glyphs->x(to) : row.line.cursorToX(to));
         if (op.kind == DrawOperation::Kind::Text) {
             painter.fillRect(QRectF(x, top, x2 - x, row.line.height()), background);
             painter.setPen(toQColor(op.color));
-            drawGlyphs(painter, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
+            const QPointF origin(row.origin.x(), top - row.line.y());
+            if (fast)
+                glyphs->draw(painter, origin, from, to);
+            else
+                drawGlyphs(painter, row.line, origin, from, to);
         } else {
             const int y = int(std::floor(top));
             const int left = int(std::lround(x));
