@@ -4,9 +4,12 @@
 #include "platform/Cp1251Text.h"
 #include "platform/FileReplace.h"
 
+#include "markup/Cp1251.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <stdexcept>
 
 namespace app {
@@ -52,12 +55,39 @@ QString ReadDocument(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         cannotOpen(file.errorString());
-    const std::string text = DocumentTextFromFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    QString decoded = platform::fromCp1251(text);
-    // Every CR in the text is the first half of a CR LF: dropping them all
-    // leaves the editor's breaks, in one pass.
-    decoded.remove(QLatin1Char('\r'));
-    return decoded;
+    return DecodeDocumentText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+QString DecodeDocumentText(std::string_view fileBytes)
+{
+    // The text ends at the first NUL; CR LF, a lone CR and a lone LF each
+    // become the editor's break. One pass into the final string, as a large
+    // page would otherwise be copied several times over.
+    static const std::array<char16_t, 256> characters = [] {
+        std::array<char16_t, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const char ch = char(byte);
+            const std::u16string decoded = markup::DecodeCp1251(std::string_view(&ch, 1));
+            table[std::size_t(byte)] = decoded.empty() ? u'?' : decoded.front();
+        }
+        return table;
+    }();
+    fileBytes = fileBytes.substr(0, fileBytes.find('\0'));
+    QString text(qsizetype(fileBytes.size()), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const begin = out;
+    for (std::size_t i = 0; i < fileBytes.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(fileBytes[i]);
+        if (byte == '\r') {
+            if (i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n')
+                ++i;
+            *out++ = u'\n';
+        } else {
+            *out++ = characters[byte];
+        }
+    }
+    text.truncate(out - begin);
+    return text;
 }
 
 void WriteDocument(const QString &path, const QString &text)

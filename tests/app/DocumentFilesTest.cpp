@@ -1,4 +1,6 @@
+#include "app/DocumentFormat.h"
 #include "app/Documents.h"
+#include "platform/Cp1251Text.h"
 
 #include "support/ProcessSupport.h"
 
@@ -25,6 +27,23 @@ QString failureOf(const std::function<void()> &command)
 
 // Only regular files are read: a FIFO would block until another process
 // writes to it, and a device such as /dev/zero never ends.
+// Reading decodes in one pass what the file format's break rules and the
+// Windows-1251 decoding give step by step.
+TEST(DocumentFilesTest, DecodingInOnePassMatchesTheStepByStepReading)
+{
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte += char(byte);
+    const std::string files[] = {"", "abc", "a\r\nb", "a\nb", "a\rb", "a\n\rb", "a\r\r\nb", "\r", "a\r",
+                                 "\xcf\xf0\xe8\r\n\x98\xad\xa0", std::string("cut\0after\r\n", 13),
+                                 everyByte, everyByte + "\r\n" + everyByte};
+    for (const std::string &file : files) {
+        QString stepByStep = platform::fromCp1251(app::DocumentTextFromFile(file));
+        stepByStep.remove(QLatin1Char('\r'));
+        EXPECT_EQ(app::DecodeDocumentText(file), stepByStep) << file.size() << " bytes";
+    }
+}
+
 TEST(DocumentFilesTest, OpenRefusesAnythingButARegularFile)
 {
     QTemporaryDir folder;
