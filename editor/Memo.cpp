@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace editor {
 
@@ -342,7 +341,11 @@ public:
     {
         const QList<QGlyphRun> runs = line.glyphRuns(start, length);
         for (int r = 0; r < int(runs.size()); ++r) {
-            const QList<QPointF> positions = runs[r].positions();
+            m_indexes.push_back(runs[r].glyphIndexes());
+            m_positions.push_back(runs[r].positions());
+            const QList<QPointF> &positions = m_positions.back();
+            if (positions.size() != m_indexes.back().size())
+                return;
             for (int g = 0; g < int(positions.size()); ++g) {
                 if (!m_edges.empty() && positions[g].x() <= m_edges.back())
                     return; // not left to right, one glyph per character
@@ -374,26 +377,50 @@ public:
         return m_edges[std::size_t(k)];
     }
 
-    void draw(QPainter &painter, QPointF origin, int from, int to) const
+    struct ColouredRange {
+        int from = 0; // characters [from, to) of the block
+        int to = 0;
+        QRgb color = 0;
+    };
+
+    // Draws each range's characters in its colour, with one call per colour
+    // and font, however many ranges there are.
+    void draw(QPainter &painter, QPointF origin, const std::vector<ColouredRange> &ranges) const
     {
-        const int first = std::max(0, from - m_start);
-        const int last = std::min(int(m_glyphs.size()), to - m_start);
-        for (int k = first; k < last;) {
-            const int run = m_glyphs[std::size_t(k)].first;
-            int end = k + 1;
-            while (end < last && m_glyphs[std::size_t(end)].first == run)
-                ++end;
-            const int glyph = m_glyphs[std::size_t(k)].second;
-            QGlyphRun piece = m_runs[run];
-            piece.setGlyphIndexes(m_runs[run].glyphIndexes().mid(glyph, end - k));
-            piece.setPositions(m_runs[run].positions().mid(glyph, end - k));
+        struct Batch {
+            QRgb color;
+            int run;
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+        };
+        std::vector<Batch> batches;
+        for (const ColouredRange &range : ranges) {
+            const int first = std::max(0, range.from - m_start);
+            const int last = std::min(int(m_glyphs.size()), range.to - m_start);
+            for (int k = first; k < last; ++k) {
+                const auto [run, glyph] = m_glyphs[std::size_t(k)];
+                auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
+                    return b.color == range.color && b.run == run;
+                });
+                if (batch == batches.end())
+                    batch = batches.insert(batches.end(), Batch{range.color, run, {}, {}});
+                batch->glyphs.append(m_indexes[std::size_t(run)][glyph]);
+                batch->positions.append(m_positions[std::size_t(run)][glyph]);
+            }
+        }
+        for (Batch &batch : batches) {
+            QGlyphRun piece = m_runs[batch.run];
+            piece.setGlyphIndexes(batch.glyphs);
+            piece.setPositions(batch.positions);
+            painter.setPen(QColor::fromRgb(batch.color));
             painter.drawGlyphRun(origin, piece);
-            k = end;
         }
     }
 
 private:
     QList<QGlyphRun> m_runs;
+    std::vector<QList<quint32>> m_indexes;     // per run
+    std::vector<QList<QPointF>> m_positions;   // per run
     std::vector<std::pair<int, int>> m_glyphs; // per character: run, glyph within it
     std::vector<qreal> m_edges;                // left edges, then the last right edge
     int m_start = 0;
@@ -442,42 +469,60 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
     const QColor background = palette().color(QPalette::Base);
 
     // Operations come row by row; each row's glyphs are read once.
-    std::optional<RowGlyphs> glyphs;
-    int glyphsLine = -1;
-    for (const DrawOperation &op : operations) {
-        const VisibleRow &row = rows[std::size_t(op.line)];
-        if (op.line != glyphsLine) {
-            glyphsLine = op.line;
-            if (row.block != textBlock) {
-                textBlock = row.block;
-                blockText = textBlock.text();
+    for (std::size_t first = 0; first < operations.size();) {
+        const int line = operations[first].line;
+        std::size_t end = first;
+        while (end < operations.size() && operations[end].line == line)
+            ++end;
+        const VisibleRow &row = rows[std::size_t(line)];
+        if (row.block != textBlock) {
+            textBlock = row.block;
+            blockText = textBlock.text();
+        }
+        const RowGlyphs glyphs(row.line, row.start, row.length, blockText);
+        const int layoutLineTop = LayoutTop + line * lineHeight;
+        const auto topOf = [&](const DrawOperation &op) {
+            return row.origin.y() + row.line.y() + (op.y - layoutLineTop);
+        };
+        const auto xOf = [&](int position) {
+            return row.origin.x() + (glyphs.isValid() ? glyphs.x(position) : row.line.cursorToX(position));
+        };
+
+        if (glyphs.isValid()) {
+            // The background is already filled: the row's text goes out in
+            // one run per colour.
+            std::vector<RowGlyphs::ColouredRange> ranges;
+            for (std::size_t i = first; i < end; ++i) {
+                const DrawOperation &op = operations[i];
+                if (op.kind == DrawOperation::Kind::Text)
+                    ranges.push_back({row.start + op.column, row.start + op.column + op.length,
+                                      toQColor(op.color).rgb()});
             }
-            glyphs.emplace(row.line, row.start, row.length, blockText);
+            glyphs.draw(painter, row.origin, ranges);
         }
-        const int layoutLineTop = LayoutTop + op.line * lineHeight;
-        const qreal top = row.origin.y() + row.line.y() + (op.y - layoutLineTop);
-        const int from = row.start + op.column;
-        const int to = from + op.length;
-        const bool fast = glyphs->isValid();
-        const qreal x = row.origin.x() + (fast ? glyphs->x(from) : row.line.cursorToX(from));
-        const qreal x2 = row.origin.x() + (fast ? glyphs->x(to) : row.line.cursorToX(to));
-        if (op.kind == DrawOperation::Kind::Text) {
-            painter.fillRect(QRectF(x, top, x2 - x, row.line.height()), background);
-            painter.setPen(toQColor(op.color));
-            const QPointF origin(row.origin.x(), top - row.line.y());
-            if (fast)
-                glyphs->draw(painter, origin, from, to);
-            else
-                drawGlyphs(painter, row.line, origin, from, to);
-        } else {
-            const int y = int(std::floor(top));
-            const int left = int(std::lround(x));
-            const int right = int(std::lround(x2));
-            painter.fillRect(QRect(left, y, right - left, 1), background);
-            painter.setPen(toQColor(op.color));
-            for (int dot = left; dot < right; dot += 2)
-                painter.drawPoint(dot, y);
+        for (std::size_t i = first; i < end; ++i) {
+            const DrawOperation &op = operations[i];
+            const qreal top = topOf(op);
+            const int from = row.start + op.column;
+            const int to = from + op.length;
+            if (op.kind == DrawOperation::Kind::Text) {
+                if (glyphs.isValid())
+                    continue;
+                const qreal x = xOf(from);
+                painter.fillRect(QRectF(x, top, xOf(to) - x, row.line.height()), background);
+                painter.setPen(toQColor(op.color));
+                drawGlyphs(painter, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
+            } else {
+                const int y = int(std::floor(top));
+                const int left = int(std::lround(xOf(from)));
+                const int right = int(std::lround(xOf(to)));
+                painter.fillRect(QRect(left, y, right - left, 1), background);
+                painter.setPen(toQColor(op.color));
+                for (int dot = left; dot < right; dot += 2)
+                    painter.drawPoint(dot, y);
+            }
         }
+        first = end;
     }
 
     // Past the first 4096 characters of a very long row the text is drawn
