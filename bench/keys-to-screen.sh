@@ -4,7 +4,7 @@
 # under one private Xvfb with openbox. Installs what is missing
 # (bench/setup-peers.sh) and builds only its own small X tool; the editor
 # must be built already (build/larkspire-editor, or --editor PATH).
-#   bench/keys-to-screen.sh [--runs N] [--editor PATH] [--json FILE] [--help]
+#   bench/keys-to-screen.sh [--runs N] [--browser-off] [--editor PATH] [--json FILE] [--help]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup-peers.sh"
