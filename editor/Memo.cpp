@@ -215,6 +215,9 @@ QFont TMemo::PainterFont(const QFont &editorFont)
                                                             : editorFont.families());
     painterFont.setStyleHint(editorFont.styleHint());
     painterFont.setPointSize(std::max(1, int(std::lround(info.pixelSize() * 72.0 / dpi))));
+    // Windows-1251 text needs no shaping; without it a long paragraph lays
+    // out several times faster, for the editor and for the row counts alike.
+    painterFont.setStyleStrategy(QFont::PreferNoShaping);
     return painterFont;
 }
 
