@@ -31,11 +31,12 @@ QString failureOf(const std::function<void()> &command)
 // Windows-1251 decoding give step by step.
 TEST(DocumentFilesTest, DecodingInOnePassMatchesTheStepByStepReading)
 {
+    using namespace std::string_literals;
     std::string everyByte;
     for (int byte = 1; byte < 256; ++byte)
         everyByte += char(byte);
     const std::string files[] = {"", "abc", "a\r\nb", "a\nb", "a\rb", "a\n\rb", "a\r\r\nb", "\r", "a\r",
-                                 "\xcf\xf0\xe8\r\n\x98\xad\xa0", std::string("cut\0after\r\n", 13),
+                                 "\xcf\xf0\xe8\r\n\x98\xad\xa0", "cut\0after\r\n"s,
                                  everyByte, everyByte + "\r\n" + everyByte};
     for (const std::string &file : files) {
         QString stepByStep = platform::fromCp1251(app::DocumentTextFromFile(file));
