@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -201,7 +200,11 @@ DisplayLines::DisplayLines(QPlainTextEdit *edit)
     , m_document(edit->document())
     , m_liveGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 2));
+    // One worker: laying text out takes Qt's font database lock for every
+    // text item, so a second worker mostly waits on the first (measured: the
+    // whole count took half again as long with two), and it would also wait
+    // with the GUI thread's own layouts.
+    m_pool.setMaxThreadCount(1);
     m_dispatchTimer.setSingleShot(true);
     m_dispatchTimer.setInterval(0);
     connect(&m_dispatchTimer, &QTimer::timeout, this, &DisplayLines::dispatch);

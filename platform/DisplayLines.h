@@ -10,7 +10,7 @@
 // like the editor lays them out. Edits recount only the blocks they touch; a
 // change of width, font or wrap mode recounts everything.
 //
-// Counting runs on worker threads, on copies of the paragraphs' text, so the
+// Counting runs on a worker thread, on copies of the paragraphs' text, so the
 // event loop is never held by it; results are applied on the GUI thread and
 // dropped when the paragraph or the geometry changed meanwhile. The
 // synchronous queries count whatever they still need themselves; locate()
