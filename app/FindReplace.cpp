@@ -1,6 +1,6 @@
 #include "app/FindReplace.h"
 
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 #include "platform/CaptionWidth.h"
 
 #include <QCheckBox>
@@ -163,88 +163,88 @@ TextSource documentSource(const QPlainTextEdit *editor)
 
 } // namespace
 
-TFindReplace::TFindReplace(QObject *parent)
+FindReplace::FindReplace(QObject *parent)
     : QObject(parent)
 {
 }
 
-TFindReplace::~TFindReplace()
+FindReplace::~FindReplace()
 {
     delete m_findDialog;
     delete m_replaceDialog;
 }
 
-void TFindReplace::setEditor(QPlainTextEdit *editor)
+void FindReplace::setEditor(QPlainTextEdit *editor)
 {
     m_editor = editor;
 }
 
-QPlainTextEdit *TFindReplace::editor() const
+QPlainTextEdit *FindReplace::editor() const
 {
     return m_editor;
 }
 
-void TFindReplace::setFindText(const QString &text)
+void FindReplace::setFindText(const QString &text)
 {
     m_findText = text.left(MaxSearchTextLength);
     loadFields(m_findDialog);
     loadFields(m_replaceDialog);
 }
 
-void TFindReplace::setReplaceText(const QString &text)
+void FindReplace::setReplaceText(const QString &text)
 {
     m_replaceText = text.left(MaxSearchTextLength);
     loadFields(m_findDialog);
     loadFields(m_replaceDialog);
 }
 
-void TFindReplace::setDirection(SearchDirection direction)
+void FindReplace::setDirection(SearchDirection direction)
 {
     m_direction = direction;
     loadFields(m_findDialog);
     loadFields(m_replaceDialog);
 }
 
-void TFindReplace::setMatchCase(bool on)
+void FindReplace::setMatchCase(bool on)
 {
     m_options.matchCase = on;
     loadFields(m_findDialog);
     loadFields(m_replaceDialog);
 }
 
-void TFindReplace::setWholeWord(bool on)
+void FindReplace::setWholeWord(bool on)
 {
     m_options.wholeWord = on;
     loadFields(m_findDialog);
     loadFields(m_replaceDialog);
 }
 
-void TFindReplace::showFind()
+void FindReplace::showFind()
 {
     open(Kind::Find);
 }
 
-void TFindReplace::showReplace()
+void FindReplace::showReplace()
 {
     open(Kind::Replace);
 }
 
-QDialog *TFindReplace::findDialog() const
+QDialog *FindReplace::findDialog() const
 {
     return m_findDialog;
 }
 
-QDialog *TFindReplace::replaceDialog() const
+QDialog *FindReplace::replaceDialog() const
 {
     return m_replaceDialog;
 }
 
-SearchDialog *TFindReplace::dialogOf(Kind kind) const
+SearchDialog *FindReplace::dialogOf(Kind kind) const
 {
     return kind == Kind::Find ? m_findDialog : m_replaceDialog;
 }
 
-void TFindReplace::open(Kind kind)
+void FindReplace::open(Kind kind)
 {
     m_lastOpened = kind;
     QPointer<SearchDialog> &dialog = kind == Kind::Find ? m_findDialog : m_replaceDialog;
@@ -255,8 +255,8 @@ void TFindReplace::open(Kind kind)
             searchAndSelect(kind);
         });
         if (kind == Kind::Replace) {
-            connect(dialog->replace, &QPushButton::clicked, this, &TFindReplace::replace);
-            connect(dialog->replaceAll, &QPushButton::clicked, this, &TFindReplace::replaceAll);
+            connect(dialog->replace, &QPushButton::clicked, this, &FindReplace::replace);
+            connect(dialog->replaceAll, &QPushButton::clicked, this, &FindReplace::replaceAll);
         }
     }
     // An open dialog keeps what is being typed into it.
@@ -270,7 +270,7 @@ void TFindReplace::open(Kind kind)
     dialog->activateWindow();
 }
 
-void TFindReplace::loadFields(SearchDialog *dialog) const
+void FindReplace::loadFields(SearchDialog *dialog) const
 {
     if (!dialog)
         return;
@@ -285,7 +285,7 @@ void TFindReplace::loadFields(SearchDialog *dialog) const
     }
 }
 
-void TFindReplace::takeFields(Kind kind)
+void FindReplace::takeFields(Kind kind)
 {
     SearchDialog *dialog = dialogOf(kind);
     if (!dialog || !dialog->isVisible())
@@ -299,13 +299,13 @@ void TFindReplace::takeFields(Kind kind)
         m_direction = dialog->down->isChecked() ? SearchDirection::Down : SearchDirection::Up;
 }
 
-bool TFindReplace::findNext()
+bool FindReplace::findNext()
 {
     takeFields(m_lastOpened);
     return searchAndSelect(m_lastOpened);
 }
 
-bool TFindReplace::searchAndSelect(Kind kind)
+bool FindReplace::searchAndSelect(Kind kind)
 {
     if (!m_editor || m_findText.isEmpty())
         return false;
@@ -322,7 +322,7 @@ bool TFindReplace::searchAndSelect(Kind kind)
     return true;
 }
 
-bool TFindReplace::replace()
+bool FindReplace::replace()
 {
     takeFields(Kind::Replace);
     if (!m_editor || m_findText.isEmpty())
@@ -344,7 +344,7 @@ bool TFindReplace::replace()
     return replaced;
 }
 
-qsizetype TFindReplace::replaceAll()
+qsizetype FindReplace::replaceAll()
 {
     takeFields(Kind::Replace);
     if (!m_editor || m_findText.isEmpty())
@@ -368,7 +368,7 @@ qsizetype TFindReplace::replaceAll()
     return result.count;
 }
 
-void TFindReplace::select(qsizetype start, qsizetype end)
+void FindReplace::select(qsizetype start, qsizetype end)
 {
     QTextCursor cursor(m_editor->document());
     cursor.setPosition(int(start));
@@ -378,7 +378,7 @@ void TFindReplace::select(qsizetype start, qsizetype end)
     focusEditor();
 }
 
-void TFindReplace::focusEditor()
+void FindReplace::focusEditor()
 {
     // The dialog is a window of its own, so the editor's window is activated
     // first. While the editor is hidden (another tab in front) this does
@@ -387,7 +387,7 @@ void TFindReplace::focusEditor()
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
-void TFindReplace::showMessage(Kind kind, const QString &text)
+void FindReplace::showMessage(Kind kind, const QString &text)
 {
     QWidget *owner = dialogOf(kind);
     if (!owner && m_editor)

@@ -31,13 +31,13 @@ inline constexpr int MaxSearchTextLength = 255;
 QString notFoundMessage(const QString &what);
 QString replacedMessage(qsizetype count, const QString &what);
 
-class TFindReplace : public QObject
+class FindReplace : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TFindReplace(QObject *parent = nullptr);
-    ~TFindReplace() override;
+    explicit FindReplace(QObject *parent = nullptr);
+    ~FindReplace() override;
 
     void setEditor(QPlainTextEdit *editor);
     QPlainTextEdit *editor() const;

@@ -1,4 +1,4 @@
-#include "app/LRKEditor.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -101,9 +101,9 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("larkspire-editor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/larkspire-editor.svg")));
 
-    app::TForm1 form1;
-    form1.show();
+    app::MainWindow window;
+    window.show();
     if (!line.pages.isEmpty())
-        form1.openGivenDocument(line.pages.constFirst());
+        window.openGivenDocument(line.pages.constFirst());
     return application.exec();
 }

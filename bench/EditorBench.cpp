@@ -3,7 +3,7 @@
 // display rows of such a page are counted, and the memory it holds.
 
 #include "editor/LineLayout.h"
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
@@ -52,25 +52,25 @@ QString tagDenseText(qsizetype targetSize)
 
 struct Editor {
     QWidget window;
-    editor::TMemo *memo;
+    editor::ColoringEditor *widget;
     platform::StatusPanels *status;
     QLabel *label;
 
     Editor(int width, int height)
     {
-        memo = new editor::TMemo(&window);
+        widget = new editor::ColoringEditor(&window);
         QFont font(QStringLiteral("Lucida Console"));
         font.setFamilies({QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono")});
         font.setStyleHint(QFont::TypeWriter);
         font.setPointSize(10);
-        memo->setEditorFont(font);
-        memo->setGeometry(0, 0, width, height);
+        widget->setEditorFont(font);
+        widget->setGeometry(0, 0, width, height);
         status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
                                              {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
                                             &window);
         label = new QLabel(&window);
         label->hide();
-        memo->attachPositionLabel(label, status);
+        widget->attachPositionLabel(label, status);
         window.resize(width, height);
         window.show();
         QApplication::processEvents();
@@ -79,11 +79,11 @@ struct Editor {
     // the caret at the end when asked.
     void openCounted10MB(bool caretAtEnd)
     {
-        memo->setPlainText(tagDenseText(10 << 20));
-        memo->displayLines().completeNow();
-        memo->setFocus();
+        widget->setPlainText(tagDenseText(10 << 20));
+        widget->displayLines().completeNow();
+        widget->setFocus();
         if (caretAtEnd) {
-            memo->moveCursor(QTextCursor::End);
+            widget->moveCursor(QTextCursor::End);
             QApplication::processEvents();
         }
     }
@@ -116,11 +116,11 @@ BENCHMARK(BM_LexerThroughput)->Unit(benchmark::kMillisecond);
 void BM_FullRepaint1280x1024(benchmark::State &state)
 {
     Editor editor(1280, 1024);
-    editor.memo->setPlainText(tagDenseText(200'000));
-    editor.memo->verticalScrollBar()->setValue(500);
+    editor.widget->setPlainText(tagDenseText(200'000));
+    editor.widget->verticalScrollBar()->setValue(500);
     for (auto _ : state)
-        editor.memo->viewport()->repaint();
-    state.counters["rows"] = double(editor.memo->viewport()->height() / QFontMetrics(editor.memo->font()).lineSpacing());
+        editor.widget->viewport()->repaint();
+    state.counters["rows"] = double(editor.widget->viewport()->height() / QFontMetrics(editor.widget->font()).lineSpacing());
 }
 BENCHMARK(BM_FullRepaint1280x1024)->Unit(benchmark::kMillisecond);
 
@@ -130,11 +130,11 @@ void BM_Load10MBAndCountRows(benchmark::State &state)
     Editor editor(1280, 1024);
     const QString text = tagDenseText(10 << 20);
     for (auto _ : state) {
-        editor.memo->setPlainText(text);
-        editor.memo->displayLines().completeNow();
+        editor.widget->setPlainText(text);
+        editor.widget->displayLines().completeNow();
     }
-    state.counters["lines"] = editor.memo->LineCount();
-    state.counters["blocks"] = editor.memo->document()->blockCount();
+    state.counters["lines"] = editor.widget->lineCount();
+    state.counters["blocks"] = editor.widget->document()->blockCount();
 }
 BENCHMARK(BM_Load10MBAndCountRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -142,14 +142,14 @@ BENCHMARK(BM_Load10MBAndCountRows)->Unit(benchmark::kMillisecond)->Iterations(2)
 void BM_Recount10MBAfterResize(benchmark::State &state)
 {
     Editor editor(1280, 1024);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
+    editor.widget->setPlainText(tagDenseText(10 << 20));
+    editor.widget->displayLines().completeNow();
     int width = 1280;
     for (auto _ : state) {
         width = width == 1280 ? 1000 : 1280;
-        editor.memo->resize(width, 1024);
+        editor.widget->resize(width, 1024);
         QApplication::processEvents();
-        editor.memo->displayLines().completeNow();
+        editor.widget->displayLines().completeNow();
     }
 }
 BENCHMARK(BM_Recount10MBAfterResize)->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -158,15 +158,15 @@ BENCHMARK(BM_Recount10MBAfterResize)->Unit(benchmark::kMillisecond)->Iterations(
 // the caret panels are updated and the repaint is done.
 void typeAtTheEnd(Editor &editor, benchmark::State &state)
 {
-    editor.memo->setFocus();
-    editor.memo->moveCursor(QTextCursor::End);
+    editor.widget->setFocus();
+    editor.widget->moveCursor(QTextCursor::End);
     QApplication::processEvents();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(editor.memo, &press);
-        QApplication::sendEvent(editor.memo, &release);
-        editor.memo->viewport()->repaint();
+        QApplication::sendEvent(editor.widget, &press);
+        QApplication::sendEvent(editor.widget, &release);
+        editor.widget->viewport()->repaint();
     }
     state.counters["caretLine"] = editor.status->panelText(1).toDouble();
 }
@@ -176,10 +176,10 @@ void typeAtTheEnd(Editor &editor, benchmark::State &state)
 void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
 {
     Editor editor(1280, 1024);
-    editor.memo->setPlainText(tagDenseText(10 << 20));
-    editor.memo->displayLines().completeNow();
+    editor.widget->setPlainText(tagDenseText(10 << 20));
+    editor.widget->displayLines().completeNow();
     typeAtTheEnd(editor, state);
-    state.counters["lines"] = editor.memo->LineCount();
+    state.counters["lines"] = editor.widget->lineCount();
 }
 BENCHMARK(BM_KeystrokeAtEndOf10MB)->Unit(benchmark::kMillisecond);
 
@@ -188,7 +188,7 @@ BENCHMARK(BM_KeystrokeAtEndOf10MB)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeInLongParagraph(benchmark::State &state)
 {
     Editor editor(1280, 1024);
-    editor.memo->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    editor.widget->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     typeAtTheEnd(editor, state);
 }
 BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
@@ -291,8 +291,8 @@ Latencies typeAtPace(Editor &editor, int keys, int intervalMs)
         QElapsedTimer keyClock;
         keyClock.start();
         const double keyCpu = threadCpuMs();
-        sendKey(editor.memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        editor.memo->viewport()->repaint();
+        sendKey(editor.widget, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        editor.widget->viewport()->repaint();
         result.longestStepCpuMs = std::max(result.longestStepCpuMs, threadCpuMs() - keyCpu);
         result.loopCpuMs += loopCpu;
         result.keys.push_back(late + elapsedMs(keyClock));
@@ -318,7 +318,7 @@ CountWatch watchCount(Editor &editor, const QElapsedTimer &since)
     };
     watch.longestStepMs = runLoop(20'000, [&] {
         note();
-        return editor.memo->displayLines().isComplete();
+        return editor.widget->displayLines().isComplete();
     });
     watch.completeMs = elapsedMs(since);
     // Results still on their way to the panels.
@@ -331,7 +331,7 @@ CountWatch watchCount(Editor &editor, const QElapsedTimer &since)
 // the watch began, or -1.
 double exactSince(Editor &editor, const CountWatch &watch)
 {
-    const QString exact = QString::number(editor.memo->CaretLine() + 1);
+    const QString exact = QString::number(editor.widget->caretLine() + 1);
     if (watch.panel.empty() || watch.panel.back().second != exact)
         return -1;
     std::size_t first = watch.panel.size() - 1;
@@ -346,10 +346,10 @@ void BM_TypingRightAfterOpen10MB(benchmark::State &state)
 {
     Editor editor(NarrowWidth, NarrowHeight);
     const QString text = tagDenseText(10 << 20);
-    editor.memo->setFocus();
+    editor.widget->setFocus();
     Latencies latencies;
     for (auto _ : state) {
-        editor.memo->setPlainText(text);
+        editor.widget->setPlainText(text);
         latencies = typeAtPace(editor, 150, 33);
     }
     latencies.report(state);
@@ -363,7 +363,7 @@ void BM_TypingAfterWidthChange10MB(benchmark::State &state)
     editor.openCounted10MB(true);
     Latencies latencies;
     for (auto _ : state) {
-        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
+        editor.widget->resize(NarrowWidth - 60, NarrowHeight);
         latencies = typeAtPace(editor, 60, 33);
     }
     latencies.report(state);
@@ -384,7 +384,7 @@ void BM_ExactLineAfterWidthChange10MB(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const double cpu = threadCpuMs();
-        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
+        editor.widget->resize(NarrowWidth - 60, NarrowHeight);
         resizeCpuMs = threadCpuMs() - cpu;
         const double resizeMs = elapsedMs(clock);
         watch = watchCount(editor, clock);
@@ -404,19 +404,19 @@ void BM_CtrlEndAfterOpen10MB(benchmark::State &state)
 {
     Editor editor(NarrowWidth, NarrowHeight);
     const QString text = tagDenseText(10 << 20);
-    editor.memo->setFocus();
+    editor.widget->setFocus();
     double keyMs = 0;
     double keyCpuMs = 0;
     CountWatch watch;
     double exactMs = -1;
     for (auto _ : state) {
-        editor.memo->setPlainText(text);
+        editor.widget->setPlainText(text);
         QApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         const double cpu = threadCpuMs();
-        sendKey(editor.memo, Qt::Key_End, Qt::ControlModifier);
-        editor.memo->viewport()->repaint();
+        sendKey(editor.widget, Qt::Key_End, Qt::ControlModifier);
+        editor.widget->viewport()->repaint();
         keyMs = elapsedMs(clock);
         keyCpuMs = threadCpuMs() - cpu;
         state.SetIterationTime(keyMs / 1000);
@@ -439,8 +439,8 @@ void BM_CtrlHomeCtrlEndCounted10MB(benchmark::State &state)
     bool end = false;
     for (auto _ : state) {
         end = !end;
-        sendKey(editor.memo, end ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
-        editor.memo->viewport()->repaint();
+        sendKey(editor.widget, end ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+        editor.widget->viewport()->repaint();
     }
 }
 BENCHMARK(BM_CtrlHomeCtrlEndCounted10MB)->Unit(benchmark::kMillisecond);
@@ -471,15 +471,15 @@ void BM_MemoryWith10MBPage(benchmark::State &state)
         Editor editor(NarrowWidth, NarrowHeight);
         {
             const QString text = tagDenseText(10 << 20);
-            editor.memo->SetText(text);
+            editor.widget->setText(text);
         }
-        editor.memo->displayLines().completeNow();
-        editor.memo->moveCursor(QTextCursor::End);
-        editor.memo->viewport()->repaint();
+        editor.widget->displayLines().completeNow();
+        editor.widget->moveCursor(QTextCursor::End);
+        editor.widget->viewport()->repaint();
         opened = residentKb();
-        editor.memo->resize(NarrowWidth - 60, NarrowHeight);
-        editor.memo->displayLines().completeNow();
-        editor.memo->viewport()->repaint();
+        editor.widget->resize(NarrowWidth - 60, NarrowHeight);
+        editor.widget->displayLines().completeNow();
+        editor.widget->viewport()->repaint();
         after = residentKb();
     }
     state.counters["rss_before_MB"] = double(before) / 1024;

@@ -4,7 +4,7 @@
 // match to match and to a match at the far end.
 
 #include "app/FindReplace.h"
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -41,7 +41,7 @@ void BM_ReplaceAll100kMatchesIn10MB(benchmark::State &state)
     window.show();
     QApplication::processEvents();
 
-    app::TFindReplace finder;
+    app::FindReplace finder;
     finder.setEditor(edit);
     finder.setFindText(QStringLiteral("needle"));
     finder.setReplaceText(QStringLiteral("pin"));
@@ -72,14 +72,14 @@ void BM_ReplaceAll100kMatchesIn10MB(benchmark::State &state)
 BENCHMARK(BM_ReplaceAll100kMatchesIn10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A colouring editor in a shown 700 × 600 window.
-editor::TMemo *shownMemo(QWidget &window)
+editor::ColoringEditor *shownEditor(QWidget &window)
 {
-    auto *memo = new editor::TMemo(&window);
-    memo->setGeometry(0, 0, 700, 600);
+    auto *widget = new editor::ColoringEditor(&window);
+    widget->setGeometry(0, 0, 700, 600);
     window.resize(700, 600);
     window.show();
     QApplication::processEvents();
-    return memo;
+    return widget;
 }
 
 // Presses of Find Next that walk from one match to the next, downward and
@@ -88,13 +88,13 @@ void BM_FindNextNearbyIn10MB(benchmark::State &state)
 {
     const bool down = state.range(0) == 1;
     QWidget window;
-    editor::TMemo *memo = shownMemo(window);
-    memo->setPlainText(haystack());
-    memo->moveCursor(QTextCursor::End);
-    memo->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
+    editor::ColoringEditor *widget = shownEditor(window);
+    widget->setPlainText(haystack());
+    widget->moveCursor(QTextCursor::End);
+    widget->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
 
-    app::TFindReplace finder;
-    finder.setEditor(memo);
+    app::FindReplace finder;
+    finder.setEditor(widget);
     finder.setFindText(QStringLiteral("needle"));
     finder.setDirection(down ? app::SearchDirection::Down : app::SearchDirection::Up);
     // Starts again at the other end before the matches run out.
@@ -102,7 +102,7 @@ void BM_FindNextNearbyIn10MB(benchmark::State &state)
     for (auto _ : state) {
         if (++presses == MatchCount) {
             state.PauseTiming();
-            memo->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
+            widget->moveCursor(down ? QTextCursor::Start : QTextCursor::End);
             presses = 1;
             state.ResumeTiming();
         }
@@ -117,21 +117,21 @@ BENCHMARK(BM_FindNextNearbyIn10MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 void BM_FindNextFarIn10MB(benchmark::State &state)
 {
     QWidget window;
-    editor::TMemo *memo = shownMemo(window);
-    memo->setPlainText(haystack() + QStringLiteral("The Last straw\n"));
+    editor::ColoringEditor *widget = shownEditor(window);
+    widget->setPlainText(haystack() + QStringLiteral("The Last straw\n"));
 
-    app::TFindReplace finder;
-    finder.setEditor(memo);
+    app::FindReplace finder;
+    finder.setEditor(widget);
     finder.setFindText(QStringLiteral("last"));
     finder.setWholeWord(true);
     finder.setDirection(app::SearchDirection::Down);
     for (auto _ : state) {
         state.PauseTiming();
-        memo->moveCursor(QTextCursor::Start);
+        widget->moveCursor(QTextCursor::Start);
         state.ResumeTiming();
         finder.findNext();
     }
-    if (memo->textCursor().selectedText().compare(QStringLiteral("last"), Qt::CaseInsensitive) != 0)
+    if (widget->textCursor().selectedText().compare(QStringLiteral("last"), Qt::CaseInsensitive) != 0)
         state.SkipWithError("the match was not selected");
 }
 BENCHMARK(BM_FindNextFarIn10MB)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,8 @@
 // Prints one line of times on the steady clock (ns), for larkspire-startup-bench.
 
 #include "app/BrowserHost.h"
-#include "app/LRKEditor.h"
-#include "editor/Memo.h"
+#include "app/MainWindow.h"
+#include "editor/ColoringEditor.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -50,14 +50,14 @@ constexpr std::int64_t WatchNs = 3'000'000'000;
 class Probe : public QObject
 {
 public:
-    Probe(app::TForm1 &form, app::BrowserHost *host) : m_form(form)
+    Probe(app::MainWindow &window, app::BrowserHost *host) : m_window(window)
     {
-        form.Memo1->installEventFilter(this);
-        form.Memo1->viewport()->installEventFilter(this);
+        window.pageEditor->installEventFilter(this);
+        window.pageEditor->viewport()->installEventFilter(this);
         if (host) {
             connect(host, &app::BrowserHost::paneReady, this, [this, host] {
                 m_paneNs = nowNs();
-                if (auto *bar = host->paneWidget()->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")))
+                if (auto *bar = host->paneWidget()->findChild<QProgressBar *>(QStringLiteral("progressBar")))
                     connect(bar, &QProgressBar::valueChanged, this, &Probe::progress);
             });
         }
@@ -73,10 +73,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched == m_form.Memo1->viewport() && !m_shownNs) {
+        if (event->type() == QEvent::Paint && watched == m_window.pageEditor->viewport() && !m_shownNs) {
             m_shownNs = nowNs();
             QTimer::singleShot(WatchNs / 1'000'000 + 1000, this, &Probe::report);
-        } else if (event->type() == QEvent::KeyPress && watched == m_form.Memo1) {
+        } else if (event->type() == QEvent::KeyPress && watched == m_window.pageEditor) {
             const std::int64_t now = nowNs();
             const auto postedNs = std::int64_t(static_cast<QKeyEvent *>(event)->timestamp());
             if (m_shownNs && now >= m_shownNs) {
@@ -95,7 +95,7 @@ private:
         while (!m_stop) {
             auto *key = new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
             key->setTimestamp(quint64(nowNs()));
-            QCoreApplication::postEvent(m_form.Memo1, key);
+            QCoreApplication::postEvent(m_window.pageEditor, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -117,7 +117,7 @@ private:
         QCoreApplication::quit();
     }
 
-    app::TForm1 &m_form;
+    app::MainWindow &m_window;
     std::thread m_feeder;
     std::atomic<bool> m_stop = false;
     std::int64_t m_shownNs = 0;
@@ -144,15 +144,15 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(app::ApplicationTitle);
-    app::TForm1 form1;
+    app::MainWindow window;
     // A main window that does not host the browser yet gets it here, as its
     // start-up would.
-    auto *host = form1.findChild<app::BrowserHost *>();
+    auto *host = window.findChild<app::BrowserHost *>();
     if (browser && !host) {
-        host = new app::BrowserHost(form1.TabSheet3, &form1);
+        host = new app::BrowserHost(window.browserTab, &window);
         host->openStartPage();
     }
-    Probe probe(form1, browser ? host : nullptr);
-    form1.show();
+    Probe probe(window, browser ? host : nullptr);
+    window.show();
     return application.exec();
 }

@@ -41,7 +41,7 @@ struct SectionSize {
     int width;
     int maximum;
 };
-constexpr SectionSize StatusBar2Sections[] = {{230, 500}, {470, 1000}};
+constexpr SectionSize StatusStripSections[] = {{230, 500}, {470, 1000}};
 
 } // namespace
 
@@ -50,91 +50,91 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
 {
     setObjectName(QStringLiteral("BrowserPane"));
     engine->setParent(this);
-    IEAddress1 = new AddressBox(history);
-    IEAddress1->setObjectName(QStringLiteral("IEAddress1"));
+    addressBox = new AddressBox(history);
+    addressBox->setObjectName(QStringLiteral("addressBox"));
     createToolBar();
 
-    WebBrowser1 = engine->view() ? engine->view() : new QWidget;
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    browserView = engine->view() ? engine->view() : new QWidget;
+    browserView->setObjectName(QStringLiteral("browserView"));
+    browserView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    createStatusBar2();
+    createStatusStrip();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(WebBrowser1, 1);
-    layout->addWidget(StatusBar2);
+    layout->addWidget(toolBar);
+    layout->addWidget(browserView, 1);
+    layout->addWidget(statusStrip);
 
-    connect(ToolButton19, &QToolButton::clicked, this, &BrowserPane::ToolButton19Click);
-    connect(ToolButton21, &QToolButton::clicked, this, &BrowserPane::ToolButton21Click);
-    connect(ToolButton1, &QToolButton::clicked, this, &BrowserPane::ToolButton1Click);
-    connect(IEAddress1, &AddressBox::addressChosen, this, &BrowserPane::IEAddress1Chosen);
-    connect(engine, &BrowserEngine::beforeNavigate, this, &BrowserPane::WebBrowser1BeforeNavigate2);
+    connect(backButton, &QToolButton::clicked, this, &BrowserPane::goBack);
+    connect(forwardButton, &QToolButton::clicked, this, &BrowserPane::goForward);
+    connect(goButton, &QToolButton::clicked, this, &BrowserPane::goToTypedAddress);
+    connect(addressBox, &AddressBox::addressChosen, this, &BrowserPane::openChosenAddress);
+    connect(engine, &BrowserEngine::beforeNavigate, this, &BrowserPane::navigationStarting);
     connect(engine, &BrowserEngine::urlChanged, this, &BrowserPane::pageAddressChanged);
-    connect(engine, &BrowserEngine::progressChange, this, &BrowserPane::WebBrowser1ProgressChange);
-    connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::WebBrowser1LoadFinished);
-    connect(engine, &BrowserEngine::titleChanged, IEAddress1, &AddressBox::setPageTitle);
+    connect(engine, &BrowserEngine::progressChange, this, &BrowserPane::showProgress);
+    connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::loadFinished);
+    connect(engine, &BrowserEngine::titleChanged, addressBox, &AddressBox::setPageTitle);
 }
 
 void BrowserPane::createToolBar()
 {
-    ToolBar = new QWidget;
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setFixedHeight(29);
-    ToolButton19 = toolButton(QStringLiteral("ToolButton19"), QStringLiteral("Назад"), QStringLiteral("Назад"), ToolBar);
-    ToolButton21 = toolButton(QStringLiteral("ToolButton21"), QStringLiteral("Вперед"), QStringLiteral("Вперед"), ToolBar);
-    ToolButton1 = toolButton(QStringLiteral("ToolButton1"), QStringLiteral("Перейти"), QString(), ToolBar);
+    toolBar = new QWidget;
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setFixedHeight(29);
+    backButton = toolButton(QStringLiteral("backButton"), QStringLiteral("Назад"), QStringLiteral("Назад"), toolBar);
+    forwardButton = toolButton(QStringLiteral("forwardButton"), QStringLiteral("Вперед"), QStringLiteral("Вперед"), toolBar);
+    goButton = toolButton(QStringLiteral("goButton"), QStringLiteral("Перейти"), QString(), toolBar);
 
-    ProgressBar1 = new DesignWidthProgressBar(ToolBar);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setMinimumSize(55, 21);
-    ProgressBar1->setMaximumSize(210, 21);
-    ProgressBar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    progressBar = new DesignWidthProgressBar(toolBar);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    progressBar->setMinimumSize(55, 21);
+    progressBar->setMaximumSize(210, 21);
+    progressBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto *row = new QHBoxLayout(ToolBar);
+    auto *row = new QHBoxLayout(toolBar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(ToolButton19, 0, Qt::AlignVCenter);
-    row->addWidget(ToolButton21, 0, Qt::AlignVCenter);
+    row->addWidget(backButton, 0, Qt::AlignVCenter);
+    row->addWidget(forwardButton, 0, Qt::AlignVCenter);
     row->addSpacing(7);
-    row->addWidget(IEAddress1, 0, Qt::AlignVCenter);
+    row->addWidget(addressBox, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    row->addWidget(ToolButton1, 0, Qt::AlignVCenter);
+    row->addWidget(goButton, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    row->addWidget(ProgressBar1, 0, Qt::AlignVCenter);
+    row->addWidget(progressBar, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
 
-void BrowserPane::createStatusBar2()
+void BrowserPane::createStatusStrip()
 {
     auto *sections = new QStandardItemModel(0, 2, this);
-    StatusBar2 = new QHeaderView(Qt::Horizontal);
-    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
-    StatusBar2->setModel(sections);
-    StatusBar2->setFixedHeight(22);
+    statusStrip = new QHeaderView(Qt::Horizontal);
+    statusStrip->setObjectName(QStringLiteral("statusStrip"));
+    statusStrip->setModel(sections);
+    statusStrip->setFixedHeight(22);
     QFont font(QStringLiteral("Tahoma"));
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
-    StatusBar2->setFont(font);
-    StatusBar2->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    StatusBar2->setSectionsClickable(false);
-    StatusBar2->setHighlightSections(false);
-    StatusBar2->setStretchLastSection(false);
-    StatusBar2->setSectionResizeMode(QHeaderView::Interactive);
+    statusStrip->setFont(font);
+    statusStrip->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusStrip->setSectionsClickable(false);
+    statusStrip->setHighlightSections(false);
+    statusStrip->setStretchLastSection(false);
+    statusStrip->setSectionResizeMode(QHeaderView::Interactive);
     for (int section = 0; section < 2; ++section) {
         sections->setHeaderData(section, Qt::Horizontal, QString());
-        StatusBar2->resizeSection(section, StatusBar2Sections[section].width);
+        statusStrip->resizeSection(section, StatusStripSections[section].width);
     }
-    connect(StatusBar2, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        const int maximum = StatusBar2Sections[section].maximum;
+    connect(statusStrip, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        const int maximum = StatusStripSections[section].maximum;
         if (size > maximum)
-            StatusBar2->resizeSection(section, maximum);
+            statusStrip->resizeSection(section, maximum);
     });
 }
 
@@ -145,34 +145,34 @@ void BrowserPane::navigate(const QString &address)
 
 void BrowserPane::setMenuShortcuts(const QList<QKeySequence> &keys)
 {
-    IEAddress1->setMenuShortcuts(keys);
+    addressBox->setMenuShortcuts(keys);
 }
 
-void BrowserPane::ToolButton19Click()
+void BrowserPane::goBack()
 {
     platform::runCommand([this] { m_engine->goBack(); }, this);
 }
 
-void BrowserPane::ToolButton21Click()
+void BrowserPane::goForward()
 {
     platform::runCommand([this] { m_engine->goForward(); }, this);
 }
 
 // Go navigates to the box's text; unlike Enter in the box, it leaves the
 // typed-address list alone.
-void BrowserPane::ToolButton1Click()
+void BrowserPane::goToTypedAddress()
 {
     m_typedNavigation = false;
-    m_engine->navigate(IEAddress1->currentText());
+    m_engine->navigate(addressBox->currentText());
 }
 
-void BrowserPane::IEAddress1Chosen(const QString &address)
+void BrowserPane::openChosenAddress(const QString &address)
 {
     m_typedNavigation = !isBlankAddress(address);
     m_engine->navigate(address);
 }
 
-void BrowserPane::WebBrowser1BeforeNavigate2(const QUrl &url)
+void BrowserPane::navigationStarting(const QUrl &url)
 {
     showAddress(url.toString());
 }
@@ -184,26 +184,26 @@ void BrowserPane::WebBrowser1BeforeNavigate2(const QUrl &url)
 void BrowserPane::pageAddressChanged(const QUrl &url)
 {
     const QString address = url.toString();
-    if (address != StatusBar2->model()->headerData(1, Qt::Horizontal).toString())
+    if (address != statusStrip->model()->headerData(1, Qt::Horizontal).toString())
         showAddress(address);
 }
 
 void BrowserPane::showAddress(const QString &address)
 {
-    IEAddress1->setEditText(address);
-    StatusBar2->model()->setHeaderData(1, Qt::Horizontal, address);
+    addressBox->setEditText(address);
+    statusStrip->model()->setHeaderData(1, Qt::Horizontal, address);
 }
 
-void BrowserPane::WebBrowser1ProgressChange(int progress, int progressMax)
+void BrowserPane::showProgress(int progress, int progressMax)
 {
-    ProgressBar1->setValue(clampedBarPosition(progressPosition(progress, progressMax)));
+    progressBar->setValue(clampedBarPosition(progressPosition(progress, progressMax)));
     if (const auto text = progressReadText(progress, progressMax)) {
         m_readText = *text;
         emit readTextChanged(m_readText);
     }
 }
 
-void BrowserPane::WebBrowser1LoadFinished(bool ok)
+void BrowserPane::loadFinished(bool ok)
 {
     if (!m_typedNavigation)
         return;
@@ -211,8 +211,8 @@ void BrowserPane::WebBrowser1LoadFinished(bool ok)
     if (!ok)
         return;
     const QString address = m_engine->url().toString();
-    IEAddress1->setEditText(address);
-    IEAddress1->addTypedAddress(address);
+    addressBox->setEditText(address);
+    addressBox->addTypedAddress(address);
 }
 
 } // namespace browser

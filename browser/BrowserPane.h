@@ -37,14 +37,14 @@ public:
     // kept, not shown (see readTextChanged).
     QString readText() const { return m_readText; }
 
-    QWidget *ToolBar = nullptr;
-    QToolButton *ToolButton19 = nullptr;
-    QToolButton *ToolButton21 = nullptr;
-    AddressBox *IEAddress1 = nullptr;
-    QToolButton *ToolButton1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QWidget *WebBrowser1 = nullptr;
-    QHeaderView *StatusBar2 = nullptr;
+    QWidget *toolBar = nullptr;
+    QToolButton *backButton = nullptr;
+    QToolButton *forwardButton = nullptr;
+    AddressBox *addressBox = nullptr;
+    QToolButton *goButton = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QWidget *browserView = nullptr;
+    QHeaderView *statusStrip = nullptr;
 
 signals:
     // "Прочитано N Kбайт из M" for each report with Progress of 1 or more.
@@ -52,17 +52,17 @@ signals:
 
 private:
     void createToolBar();
-    void createStatusBar2();
+    void createStatusStrip();
 
-    void ToolButton19Click();
-    void ToolButton21Click();
-    void ToolButton1Click();
-    void IEAddress1Chosen(const QString &address);
-    void WebBrowser1BeforeNavigate2(const QUrl &url);
+    void goBack();
+    void goForward();
+    void goToTypedAddress();
+    void openChosenAddress(const QString &address);
+    void navigationStarting(const QUrl &url);
     void pageAddressChanged(const QUrl &url);
     void showAddress(const QString &address);
-    void WebBrowser1ProgressChange(int progress, int progressMax);
-    void WebBrowser1LoadFinished(bool ok);
+    void showProgress(int progress, int progressMax);
+    void loadFinished(bool ok);
 
     BrowserEngine *m_engine;
     QString m_readText;

@@ -28,13 +28,13 @@ cd "$build"
 # frees some objects through a base-class pointer of a smaller size, which
 # ASan reports as a new/delete type mismatch inside the engine; that check is
 # off for these tests alone.
-webengine='^(tst_WebEngineBrowser|tst_BrowserHost)$'
+webengine='^(WebEngineBrowserTest|BrowserHostTest)$'
 # The same on a real X display: the leaks the engine and the GL libraries
 # leave at exit come with stacks unwound through code without frame pointers,
 # which no suppression can match, and the slow unwinder that would give whole
 # stacks takes the test past its time limit. Leak checking is off for it;
 # memory errors and undefined behaviour are still checked.
-webengine_x11='^tst_BrowserHost_xcb$'
+webengine_x11='^BrowserHostTest_xcb$'
 # The desktop tests drive the whole program under a window manager; they check
 # behaviour, and the web engine in the program would need the checks above off
 # for all of it. They run in the normal pass only.

@@ -2,8 +2,8 @@
 
 // A main window on a settings file in a temporary folder, shown and active.
 
-#include "app/LRKEditor.h"
-#include "editor/Memo.h"
+#include "app/MainWindow.h"
+#include "editor/ColoringEditor.h"
 #include "support/DialogTestSupport.h"
 
 #include <QClipboard>
@@ -13,42 +13,42 @@
 
 struct TestWindow {
     QTemporaryDir folder;
-    std::unique_ptr<app::TForm1> form;
+    std::unique_ptr<app::MainWindow> window;
 
     explicit TestWindow(bool show = true)
     {
         QCoreApplication::setApplicationName(app::ApplicationTitle);
-        form = std::make_unique<app::TForm1>(folder.filePath(QStringLiteral("Settings.ini")));
+        window = std::make_unique<app::MainWindow>(folder.filePath(QStringLiteral("Settings.ini")));
         if (show) {
-            form->show();
-            form->activateWindow();
-            if (!QTest::qWaitForWindowActive(form.get()))
+            window->show();
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window.get()))
                 qWarning("main window did not become active");
-            form->Memo1->setFocus();
+            window->pageEditor->setFocus();
         }
     }
 
-    editor::TMemo *memo() const { return form->Memo1; }
+    editor::ColoringEditor *editor() const { return window->pageEditor; }
 
     void select(int from, int to) const
     {
-        QTextCursor cursor = memo()->textCursor();
+        QTextCursor cursor = editor()->textCursor();
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
-        memo()->setTextCursor(cursor);
+        editor()->setTextCursor(cursor);
     }
 
     // Presses a key combination in the editor, as the member does.
     void press(QKeyCombination key) const
     {
         // A closed dialog hands the focus back to the window, as a desktop does.
-        form->activateWindow();
+        window->activateWindow();
         const bool active = QTest::qWaitFor([this] {
-            return QGuiApplication::focusWindow() == form->windowHandle() && QApplication::activeWindow() == form.get();
+            return QGuiApplication::focusWindow() == window->windowHandle() && QApplication::activeWindow() == window.get();
         });
         if (!active)
             qWarning("main window did not become active");
-        QTest::keyClick(memo(), key.key(), key.keyboardModifiers());
+        QTest::keyClick(editor(), key.key(), key.keyboardModifiers());
     }
 };
 

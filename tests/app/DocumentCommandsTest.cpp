@@ -69,12 +69,12 @@ private slots:
         const QString path = w.folder.filePath(QStringLiteral("page.lrk"));
         writeBytes(path, QByteArray("a\r\nb\rc\nd\n\re\r\r\nf\0tail", 20));
         QVERIFY(chooseFile([&] { w.press(Qt::CTRL | Qt::Key_O); }, path));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("a\nb\nc\nd\n\ne\n\nf"));
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
-        QCOMPARE(w.form->StatusBar1->panelText(0), path);
-        QCOMPARE(w.form->CurrentFileName, path);
+        QCOMPARE(w.editor()->text(), QStringLiteral("a\nb\nc\nd\n\ne\n\nf"));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.window->statusPanels->panelText(0), path);
+        QCOMPARE(w.window->currentFileName, path);
 
-        QSignalSpy saved(w.form->save1, &QAction::triggered);
+        QSignalSpy saved(w.window->saveAction, &QAction::triggered);
         w.press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(readBytes(path), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf"));
@@ -91,23 +91,23 @@ private slots:
         bytes += "\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n"; // "Привет" and a final break
         const QString path = w.folder.filePath(QStringLiteral("bytes.lrk"));
         writeBytes(path, bytes);
-        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
-        QVERIFY(w.memo()->Text().contains(QStringLiteral("\nПривет\n")));
-        QCOMPARE(w.memo()->LineCount(), w.memo()->LineCount()); // laid out without trouble
+        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QVERIFY(w.editor()->text().contains(QStringLiteral("\nПривет\n")));
+        QCOMPARE(w.editor()->lineCount(), w.editor()->lineCount()); // laid out without trouble
         const QString copy = w.folder.filePath(QStringLiteral("copy.lrk"));
-        QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, copy));
+        QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, copy));
         QCOMPARE(readBytes(copy), bytes);
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("copy.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("copy.lrk - Larkspire Page Editor"));
     }
 
     void saveOnAnUntitledDocumentAsksForAName()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("one\ntwo"));
+        w.editor()->setText(QStringLiteral("one\ntwo"));
         // Cancelled: nothing written, still untitled.
         QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); },
                                        [](QFileDialog *dialog) { dialog->reject(); }));
-        QCOMPARE(w.form->windowTitle(), untitledTitle);
+        QCOMPARE(w.window->windowTitle(), untitledTitle);
         QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList());
 
         // A name without extension gets ".lrk".
@@ -119,21 +119,21 @@ private slots:
         }));
         const QString saved = w.folder.filePath(QStringLiteral("page.lrk"));
         QCOMPARE(readBytes(saved), QByteArray("one\r\ntwo"));
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
 
         // Named: Ctrl+S writes at once, with no dialog.
-        w.memo()->SetText(QStringLiteral("three\n"));
+        w.editor()->setText(QStringLiteral("three\n"));
         w.press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(readBytes(saved), QByteArray("three\r\n"));
 
         // Clear keeps the name; saving writes an empty file.
-        w.form->clear1->trigger();
+        w.window->clearAction->trigger();
         w.press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(readBytes(saved), QByteArray());
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
 
         // The save dialog offers the last name again.
-        QVERIFY(withModal<QFileDialog>([&] { w.form->saveas1->trigger(); }, [&](QFileDialog *dialog) {
+        QVERIFY(withModal<QFileDialog>([&] { w.window->saveAsAction->trigger(); }, [&](QFileDialog *dialog) {
             QCOMPARE(dialog->selectedFiles().value(0), saved);
             dialog->reject();
         }));
@@ -144,14 +144,14 @@ private slots:
         TestWindow w;
         const QString path = w.folder.filePath(QStringLiteral("a.lrk"));
         writeBytes(path, "text");
-        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
-        QTest::keyClicks(w.memo(), QStringLiteral("more"));
+        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QTest::keyClicks(w.editor(), QStringLiteral("more"));
         w.press(Qt::CTRL | Qt::Key_N);
-        QCOMPARE(w.memo()->Text(), QString());
-        QCOMPARE(w.form->windowTitle(), untitledTitle);
-        QCOMPARE(w.form->StatusBar1->panelText(0), QStringLiteral("Без имени.lrk"));
-        QCOMPARE(w.form->StatusBar1->panelText(1), QStringLiteral("1"));
-        QVERIFY(!w.memo()->document()->isUndoAvailable());
+        QCOMPARE(w.editor()->text(), QString());
+        QCOMPARE(w.window->windowTitle(), untitledTitle);
+        QCOMPARE(w.window->statusPanels->panelText(0), QStringLiteral("Без имени.lrk"));
+        QCOMPARE(w.window->statusPanels->panelText(1), QStringLiteral("1"));
+        QVERIFY(!w.editor()->document()->isUndoAvailable());
     }
 
     void failuresChangeNothing()
@@ -159,27 +159,27 @@ private slots:
         TestWindow w;
         const QString existing = w.folder.filePath(QStringLiteral("kept.lrk"));
         writeBytes(existing, "kept");
-        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, existing));
+        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, existing));
 
         const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
         QVERIFY(expectError(
-            [&] { QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, missing)); },
+            [&] { QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, missing)); },
             QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("kept"));
-        QCOMPARE(w.form->CurrentFileName, existing);
+        QCOMPARE(w.editor()->text(), QStringLiteral("kept"));
+        QCOMPARE(w.window->currentFileName, existing);
 
         // A target inside a missing folder, and a read-only file.
         const QString nowhere = w.folder.filePath(QStringLiteral("no/such/dir/x.lrk"));
-        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, nowhere)); },
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, nowhere)); },
                             QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
         const QString readOnly = w.folder.filePath(QStringLiteral("ro.lrk"));
         writeBytes(readOnly, "old");
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.form->saveas1->trigger(); }, readOnly)); },
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, readOnly)); },
                             QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(readOnly)));
         QCOMPARE(readBytes(readOnly), QByteArray("old"));
-        QCOMPARE(w.form->CurrentFileName, existing);
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("kept.lrk - Larkspire Page Editor"));
+        QCOMPARE(w.window->currentFileName, existing);
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("kept.lrk - Larkspire Page Editor"));
     }
 
     void fullDiskReportsAWriteErrorAndKeepsTheOldFile()
@@ -192,12 +192,12 @@ private slots:
         const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
         const QString path = QDir(disk).filePath(QStringLiteral("page.lrk"));
         writeBytes(path, "old page");
-        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
-        w.memo()->SetText(QString(QString(99, QLatin1Char('x')) + QLatin1Char('\n')).repeated(2000));
+        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        w.editor()->setText(QString(QString(99, QLatin1Char('x')) + QLatin1Char('\n')).repeated(2000));
         QVERIFY(expectError([&] { w.press(Qt::CTRL | Qt::Key_S); }, QStringLiteral("Stream write error.")));
         QCOMPARE(readBytes(path), QByteArray("old page"));
         QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("page.lrk")});
-        QCOMPARE(w.form->CurrentFileName, path);
+        QCOMPARE(w.window->currentFileName, path);
     }
 
     void savingKeepsPermissionsAndLeavesNoTemporaryFiles()
@@ -207,9 +207,9 @@ private slots:
         writeBytes(path, "old");
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
         QFile::setPermissions(path, permissions);
-        QVERIFY(chooseFile([&] { w.form->open1->trigger(); }, path));
-        w.memo()->SetText(QStringLiteral("new"));
-        w.form->save1->trigger();
+        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        w.editor()->setText(QStringLiteral("new"));
+        w.window->saveAction->trigger();
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions & 0x7077);
         QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("perm.lrk")});

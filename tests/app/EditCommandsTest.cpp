@@ -46,31 +46,31 @@ private slots:
     {
         TestWindow w(false);
         QStringList titles;
-        for (const QAction *menu : w.form->menuBar()->actions())
+        for (const QAction *menu : w.window->menuBar()->actions())
             titles << menu->text();
         QCOMPARE(titles, (QStringList{"Файл", "Правка", "Вставка", "Установки", "Помощь"}));
-        QCOMPARE(itemsOf(w.form->help1), (QStringList{"О программе|F1"}));
-        QCOMPARE(itemsOf(w.form->file1),
+        QCOMPARE(itemsOf(w.window->helpMenu), (QStringList{"О программе|F1"}));
+        QCOMPARE(itemsOf(w.window->fileMenu),
                  (QStringList{"Создать|Ctrl+N", "Открыть|Ctrl+O", "Сохранить|Ctrl+S", "Сохранить как...|", "-",
                               "Преобразовать...|F2", "-", "Выход|Alt+F4"}));
-        QCOMPARE(itemsOf(w.form->edit1),
+        QCOMPARE(itemsOf(w.window->editMenu),
                  (QStringList{"Отменить|Ctrl+Z", "-", "Вырезать|Ctrl+X", "Копировать|Ctrl+C", "Вставить|Ctrl+V",
                               "Удалить|Ctrl+D", "-", "Найти...|Alt+F", "Найти далее|F3", "Заменить...|Alt+R", "-",
                               "Копировать весь текст в буфер|", "Очистить|", "Выделить все|Ctrl+A", "-",
                               "Обновить|F4"}));
-        QCOMPARE(itemsOf(w.form->insert1),
+        QCOMPARE(itemsOf(w.window->insertMenu),
                  (QStringList{"Ссылка...|Ctrl+L", "Ссылка на пользователя...|Ctrl+U", "Ссылка на рубрику...|Ctrl+R",
                               "Ссылка на файл...|Ctrl+F", "-", "Рисунок...|Ctrl+I",
                               "Рисунок с размерами...|Ctrl+Alt+I", "Рисунок-ссылка...|Ctrl+Alt+L", "-",
                               "Бегущая строка...|", "Обрыв строки|Ctrl+Enter", "Цвет...|"}));
-        QCOMPARE(itemsOf(w.form->settings1),
+        QCOMPARE(itemsOf(w.window->settingsMenu),
                  (QStringList{"Шрифт...|Alt+F", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
                               "Строка состояния|"}));
-        QCOMPARE(itemsOf(w.form->PopupMenu1),
+        QCOMPARE(itemsOf(w.window->editorContextMenu),
                  (QStringList{"Вырезать|", "Копировать|", "Вставить|", "-", "Найти...|", "-", "Обновить|",
                               "Использовать>", "Как ссылку|", "Как текст бегущей строки|", "-", "Отменить|"}));
         const QList<std::pair<QAction *, bool>> checks = {
-            {w.form->WordWrap1, true}, {w.form->readonly1, false}, {w.form->browser1, true}, {w.form->visstbar1, true}};
+            {w.window->wordWrapAction, true}, {w.window->readOnlyAction, false}, {w.window->browserAction, true}, {w.window->statusBarAction, true}};
         for (const auto &[item, checked] : checks) {
             QVERIFY(item->isCheckable());
             QCOMPARE(item->isChecked(), checked);
@@ -81,39 +81,39 @@ private slots:
     {
         TestWindow w;
         w.press(Qt::ALT | Qt::Key_F);
-        QTRY_VERIFY(w.form->JvFindReplace1->findDialog() && w.form->JvFindReplace1->findDialog()->isVisible());
+        QTRY_VERIFY(w.window->finder->findDialog() && w.window->finder->findDialog()->isVisible());
         QVERIFY(!qobject_cast<QFontDialog *>(QApplication::activeModalWidget()));
-        w.form->JvFindReplace1->findDialog()->close();
+        w.window->finder->findDialog()->close();
     }
 
     void undoIsOneStepAndMenuKeysWin()
     {
         TestWindow w;
-        QTest::keyClicks(w.memo(), QStringLiteral("abc"));
+        QTest::keyClicks(w.editor(), QStringLiteral("abc"));
         w.press(Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(w.memo()->Text(), QString());
+        QCOMPARE(w.editor()->text(), QString());
         w.press(Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("abc"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
         w.press(Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(w.memo()->Text(), QString());
+        QCOMPARE(w.editor()->text(), QString());
 
-        w.memo()->SetText(QStringLiteral("keep this"));
+        w.editor()->setText(QStringLiteral("keep this"));
         w.press(Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("keep this"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("keep this"));
 
         w.select(4, 9);
         w.press(Qt::CTRL | Qt::Key_D);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("keep"));
-        w.form->N24->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("keep this"));
-        w.form->undo1->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("keep"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("keep"));
+        w.window->contextUndoAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("keep this"));
+        w.window->undoAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("keep"));
     }
 
     void clipboardCommands()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("one two"));
+        w.editor()->setText(QStringLiteral("one two"));
         QApplication::clipboard()->setText(QStringLiteral("old"));
         w.select(0, 0);
         w.press(Qt::CTRL | Qt::Key_C);
@@ -121,88 +121,88 @@ private slots:
         w.select(0, 3);
         w.press(Qt::CTRL | Qt::Key_X);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one"));
-        QCOMPARE(w.memo()->Text(), QStringLiteral(" two"));
+        QCOMPARE(w.editor()->text(), QStringLiteral(" two"));
         w.press(Qt::CTRL | Qt::Key_End);
         w.press(Qt::CTRL | Qt::Key_V);
-        QCOMPARE(w.memo()->Text(), QStringLiteral(" twoone"));
+        QCOMPARE(w.editor()->text(), QStringLiteral(" twoone"));
         w.press(Qt::CTRL | Qt::Key_A);
-        QCOMPARE(w.memo()->textCursor().selectedText(), QStringLiteral(" twoone"));
+        QCOMPARE(w.editor()->textCursor().selectedText(), QStringLiteral(" twoone"));
     }
 
     void copyWholeText()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("abc"));
+        w.editor()->setText(QStringLiteral("abc"));
         w.select(1, 1);
-        w.form->N5->trigger();
+        w.window->copyWholeTextAction->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("abc"));
-        QVERIFY(!w.memo()->textCursor().hasSelection());
-        QCOMPARE(w.memo()->textCursor().position(), 3);
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
+        QVERIFY(!w.editor()->textCursor().hasSelection());
+        QCOMPARE(w.editor()->textCursor().position(), 3);
 
         // Read-only: nothing is pasted, the whole text stays selected.
-        w.form->readonly1->trigger();
-        w.form->N5->trigger();
-        QCOMPARE(w.memo()->textCursor().selectedText(), QStringLiteral("abc"));
+        w.window->readOnlyAction->trigger();
+        w.window->copyWholeTextAction->trigger();
+        QCOMPARE(w.editor()->textCursor().selectedText(), QStringLiteral("abc"));
 
         // An empty editor pastes what the clipboard held.
-        w.form->readonly1->trigger();
-        w.form->clear1->trigger();
+        w.window->readOnlyAction->trigger();
+        w.window->clearAction->trigger();
         QApplication::clipboard()->setText(QStringLiteral("held"));
-        w.form->N5->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("held"));
+        w.window->copyWholeTextAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("held"));
     }
 
     void readOnlyBlocksTheMemberButNotTheProgram()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("text"));
-        w.form->readonly1->trigger();
-        QVERIFY(w.form->readonly1->isChecked());
-        QTest::keyClicks(w.memo(), QStringLiteral("x"));
+        w.editor()->setText(QStringLiteral("text"));
+        w.window->readOnlyAction->trigger();
+        QVERIFY(w.window->readOnlyAction->isChecked());
+        QTest::keyClicks(w.editor(), QStringLiteral("x"));
         QApplication::clipboard()->setText(QStringLiteral("clip"));
         w.press(Qt::CTRL | Qt::Key_V);
         w.select(0, 2);
         w.press(Qt::CTRL | Qt::Key_D);
         w.press(Qt::CTRL | Qt::Key_X);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("text"));
-        w.form->clear1->trigger();
-        QCOMPARE(w.memo()->Text(), QString());
-        w.form->readonly1->trigger();
-        QVERIFY(!w.memo()->isReadOnly());
+        QCOMPARE(w.editor()->text(), QStringLiteral("text"));
+        w.window->clearAction->trigger();
+        QCOMPARE(w.editor()->text(), QString());
+        w.window->readOnlyAction->trigger();
+        QVERIFY(!w.editor()->isReadOnly());
     }
 
     void viewSwitches()
     {
         TestWindow w;
-        w.form->WordWrap1->trigger();
-        QVERIFY(!w.form->WordWrap1->isChecked());
-        QCOMPARE(w.memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(w.memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        w.form->WordWrap1->trigger();
-        QVERIFY(w.form->WordWrap1->isChecked());
-        QCOMPARE(w.memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(w.memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        w.window->wordWrapAction->trigger();
+        QVERIFY(!w.window->wordWrapAction->isChecked());
+        QCOMPARE(w.editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(w.editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        w.window->wordWrapAction->trigger();
+        QVERIFY(w.window->wordWrapAction->isChecked());
+        QCOMPARE(w.editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(w.editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-        w.form->PageControl1->setCurrentWidget(w.form->TabSheet3);
-        w.form->browser1->trigger();
-        QVERIFY(!w.form->PageControl1->tabBar()->isVisible());
-        QCOMPARE(w.form->PageControl1->currentWidget(), w.form->TabSheet2);
-        w.form->browser1->trigger();
-        QVERIFY(w.form->PageControl1->tabBar()->isVisible());
-        QVERIFY(w.form->PageControl1->isTabVisible(2));
-        QCOMPARE(w.form->PageControl1->currentWidget(), w.form->TabSheet2);
+        w.window->tabs->setCurrentWidget(w.window->browserTab);
+        w.window->browserAction->trigger();
+        QVERIFY(!w.window->tabs->tabBar()->isVisible());
+        QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
+        w.window->browserAction->trigger();
+        QVERIFY(w.window->tabs->tabBar()->isVisible());
+        QVERIFY(w.window->tabs->isTabVisible(2));
+        QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
 
-        w.form->visstbar1->trigger();
-        QVERIFY(!w.form->StatusBar1->isVisible());
-        w.form->visstbar1->trigger();
-        QVERIFY(w.form->StatusBar1->isVisible());
+        w.window->statusBarAction->trigger();
+        QVERIFY(!w.window->statusPanels->isVisible());
+        w.window->statusBarAction->trigger();
+        QVERIFY(w.window->statusPanels->isVisible());
     }
 
     void fontDialogKeepsItsOwnFont()
     {
         TestWindow w;
-        QVERIFY(withModal<QFontDialog>([&] { w.form->N3->trigger(); }, [](QFontDialog *dialog) {
+        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [](QFontDialog *dialog) {
             QCOMPARE(dialog->currentFont().pointSize(), 10);
             QFont chosen(QStringLiteral("DejaVu Sans Mono"));
             chosen.setPointSize(14);
@@ -210,41 +210,41 @@ private slots:
             dialog->setCurrentFont(chosen);
             dialog->accept();
         }));
-        QCOMPARE(w.memo()->editorFont().pointSize(), 14);
-        QVERIFY(w.memo()->editorFont().bold());
-        QVERIFY(withModal<QFontDialog>([&] { w.form->N3->trigger(); }, [](QFontDialog *dialog) {
+        QCOMPARE(w.editor()->editorFont().pointSize(), 14);
+        QVERIFY(w.editor()->editorFont().bold());
+        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [](QFontDialog *dialog) {
             QCOMPARE(dialog->currentFont().pointSize(), 14);
             dialog->reject();
         }));
-        QCOMPARE(w.memo()->editorFont().pointSize(), 14);
+        QCOMPARE(w.editor()->editorFont().pointSize(), 14);
     }
 
     void fontDialogOkWithoutAChangeKeepsTheFont()
     {
         TestWindow w;
-        const QFont before = w.memo()->editorFont();
-        QVERIFY(withModal<QFontDialog>([&] { w.form->N3->trigger(); }, [&](QFontDialog *dialog) {
+        const QFont before = w.editor()->editorFont();
+        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [&](QFontDialog *dialog) {
             // The stored family may not be installed: the dialog shows the one on screen.
             QCOMPARE(QFontInfo(dialog->currentFont()).family(), QFontInfo(before).family());
             QCOMPARE(dialog->currentFont().pointSize(), before.pointSize());
             dialog->accept();
         }));
-        QCOMPARE(w.memo()->editorFont().family(), before.family());
-        QCOMPARE(w.memo()->editorFont().pointSize(), before.pointSize());
-        QVERIFY(QFontInfo(w.memo()->editorFont()).fixedPitch());
+        QCOMPARE(w.editor()->editorFont().family(), before.family());
+        QCOMPARE(w.editor()->editorFont().pointSize(), before.pointSize());
+        QVERIFY(QFontInfo(w.editor()->editorFont()).fixedPitch());
     }
 
     void popupMenuRunsTheSameCommands()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("abc"));
+        w.editor()->setText(QStringLiteral("abc"));
         w.select(0, 1);
-        w.form->N18->trigger();
+        w.window->contextCopyAction->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a"));
-        w.form->N17->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("bc"));
-        w.form->N20->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("abc"));
+        w.window->contextCutAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("bc"));
+        w.window->contextPasteAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "app/FindReplace.h"
 #include "app/TextSearch.h"
 
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <functional>
 
 using app::SearchOptions;
-using app::TFindReplace;
+using app::FindReplace;
 
 namespace {
 
@@ -87,35 +87,35 @@ const QList<qsizetype> windows = {1, 2, 3, 4, 5, 7, 64};
 // The main window's part in this: an editor in a shown window.
 struct Window {
     QWidget window;
-    editor::TMemo *memo = new editor::TMemo(&window);
-    TFindReplace finder;
+    editor::ColoringEditor *editor = new editor::ColoringEditor(&window);
+    FindReplace finder;
 
     explicit Window(const QString &text = QString())
     {
         auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(memo);
-        memo->setEditorFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        layout->addWidget(editor);
+        editor->setEditorFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
         window.resize(480, 320);
-        memo->setPlainText(text);
-        finder.setEditor(memo);
+        editor->setPlainText(text);
+        finder.setEditor(editor);
         window.show();
     }
 
     void select(int start, int end)
     {
-        QTextCursor cursor = memo->textCursor();
+        QTextCursor cursor = editor->textCursor();
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
-        memo->setTextCursor(cursor);
+        editor->setTextCursor(cursor);
     }
     // The text as held, no-break spaces included, lines split by line feeds.
     QString text() const
     {
-        return memo->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     QPair<int, int> selection() const
     {
-        const QTextCursor cursor = memo->textCursor();
+        const QTextCursor cursor = editor->textCursor();
         return {cursor.selectionStart(), cursor.selectionEnd()};
     }
 };
@@ -426,7 +426,7 @@ private slots:
         w.finder.showFind();
         QDialog *dialog = w.finder.findDialog();
         field<QLineEdit>(dialog, "FindText")->setText(QStringLiteral("typed"));
-        w.memo->activateWindow();
+        w.editor->activateWindow();
         QTRY_VERIFY(w.window.isActiveWindow());
 
         const QList<SeenBox> boxes = answeringBoxes([&] { w.finder.showFind(); });
@@ -518,7 +518,7 @@ private slots:
         if (expected >= 0) {
             QCOMPARE(boxes.size(), 0);
             QCOMPARE(w.selection(), qMakePair(expected, expected + int(what.size())));
-            QTRY_VERIFY(w.memo->hasFocus());
+            QTRY_VERIFY(w.editor->hasFocus());
         } else {
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].title, QStringLiteral("Find"));
@@ -573,24 +573,24 @@ private slots:
         lines[1500] = QStringLiteral("the target line");
         Window w(lines.join(QLatin1Char('\n')));
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.memo->moveCursor(QTextCursor::Start);
-        w.memo->verticalScrollBar()->setValue(0);
+        w.editor->moveCursor(QTextCursor::Start);
+        w.editor->verticalScrollBar()->setValue(0);
         w.finder.setFindText(QStringLiteral("target"));
         w.finder.setDirection(app::SearchDirection::Down);
         w.finder.showFind();
 
         QCOMPARE(press(w.finder.findDialog(), "FindNextButton").size(), 0);
-        QCOMPARE(w.memo->textCursor().selectedText(), QStringLiteral("target"));
-        QVERIFY(w.memo->verticalScrollBar()->value() > 0);
-        QVERIFY(w.memo->viewport()->rect().contains(w.memo->cursorRect().center()));
+        QCOMPARE(w.editor->textCursor().selectedText(), QStringLiteral("target"));
+        QVERIFY(w.editor->verticalScrollBar()->value() > 0);
+        QVERIFY(w.editor->viewport()->rect().contains(w.editor->cursorRect().center()));
     }
 
     void findAndReplaceKeepTheirOwnValues()
     {
         Window w(QStringLiteral("Abc abc"));
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        TFindReplace replacer; // the second component, bound to the same editor
-        replacer.setEditor(w.memo);
+        FindReplace replacer; // the second component, bound to the same editor
+        replacer.setEditor(w.editor);
 
         w.finder.showFind();
         QDialog *find = w.finder.findDialog();
@@ -637,7 +637,7 @@ private slots:
 
     void textsAreCutTo255Characters()
     {
-        TFindReplace finder;
+        FindReplace finder;
         finder.setFindText(QString(300, QLatin1Char('f')));
         finder.setReplaceText(QString(256, QLatin1Char('r')));
         QCOMPARE(finder.findText(), QString(255, QLatin1Char('f')));
@@ -817,9 +817,9 @@ private slots:
         QFETCH(bool, all);
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QTest::keyClicks(w.memo, QStringLiteral("a a"));
-        QVERIFY(w.memo->document()->isUndoAvailable());
-        w.memo->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(w.editor, QStringLiteral("a a"));
+        QVERIFY(w.editor->document()->isUndoAvailable());
+        w.editor->moveCursor(QTextCursor::Start);
         w.finder.setFindText(QStringLiteral("a"));
         w.finder.setReplaceText(QStringLiteral("b"));
         w.finder.showReplace();
@@ -827,9 +827,9 @@ private slots:
         const QString replaced = all ? QStringLiteral("b b") : QStringLiteral("b a");
         QCOMPARE(w.text(), replaced);
 
-        w.memo->undo();
+        w.editor->undo();
         QCOMPARE(w.text(), replaced);
-        w.memo->undo();
+        w.editor->undo();
         QCOMPARE(w.text(), replaced);
     }
 
@@ -845,13 +845,13 @@ private slots:
         QFETCH(bool, all);
         Window w(QStringLiteral("a a"));
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.memo->setReadOnly(true);
+        w.editor->setReadOnly(true);
         w.finder.setFindText(QStringLiteral("a"));
         w.finder.setReplaceText(QStringLiteral("b"));
         w.finder.showReplace();
         press(w.finder.replaceDialog(), all ? "ReplaceAllButton" : "ReplaceButton");
         QCOMPARE(w.text(), all ? QStringLiteral("b b") : QStringLiteral("b a"));
-        QVERIFY(w.memo->isReadOnly());
+        QVERIFY(w.editor->isReadOnly());
     }
 
     // The main window drives the component through its public functions.

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
-#include "dialogs/FinishForm.h"
-#include "dialogs/ImageForm.h"
-#include "dialogs/LinkForm.h"
+#include "dialogs/ConversionDialog.h"
+#include "dialogs/PictureDialog.h"
+#include "dialogs/LinkDialog.h"
 
 #include <QColorDialog>
 #include <QInputDialog>
@@ -53,7 +53,7 @@ private slots:
         QFETCH(int, selectFrom);
         QFETCH(QString, expected);
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("abc"));
+        w.editor()->setText(QStringLiteral("abc"));
         w.select(selectFrom, 3);
         QVERIFY(withModal<QInputDialog>([&] { w.press(QKeyCombination::fromCombined(key)); },
                                         [&](QInputDialog *dialog) {
@@ -67,69 +67,69 @@ private slots:
                                             typeText(entry, typed);
                                             QTest::keyClick(entry, Qt::Key_Return);
                                         }));
-        QCOMPARE(w.memo()->Text(), expected);
-        QCOMPARE(w.memo()->textCursor().position(), expected.size());
-        QVERIFY(!w.memo()->textCursor().hasSelection());
+        QCOMPARE(w.editor()->text(), expected);
+        QCOMPARE(w.editor()->textCursor().position(), expected.size());
+        QVERIFY(!w.editor()->textCursor().hasSelection());
         w.press(Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(w.memo()->Text(), expected);
+        QCOMPARE(w.editor()->text(), expected);
     }
 
     void cancelledPromptChangesNothing()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("abc"));
+        w.editor()->setText(QStringLiteral("abc"));
         w.select(1, 2);
         QVERIFY(withModal<QInputDialog>([&] { w.press(Qt::CTRL | Qt::Key_U); },
                                         [](QInputDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("abc"));
-        QCOMPARE(w.memo()->textCursor().selectedText(), QStringLiteral("b"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
+        QCOMPARE(w.editor()->textCursor().selectedText(), QStringLiteral("b"));
     }
 
     void ctrlEnterInsertsALineBreakTagAndNoBreak()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("ab cd"));
+        w.editor()->setText(QStringLiteral("ab cd"));
         w.select(2, 3);
         w.press(Qt::CTRL | Qt::Key_Return);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("ab^br^cd"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("ab^br^cd"));
         w.press(Qt::CTRL | Qt::Key_Enter);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("ab^br^^br^cd"));
-        QCOMPARE(w.memo()->document()->blockCount(), 1);
-        QCOMPARE(w.memo()->textCursor().position(), 10);
+        QCOMPARE(w.editor()->text(), QStringLiteral("ab^br^^br^cd"));
+        QCOMPARE(w.editor()->document()->blockCount(), 1);
+        QCOMPARE(w.editor()->textCursor().position(), 10);
     }
 
     void tagsGoInWhileReadOnlyAndWithTheBrowserInFront()
     {
         TestWindow w;
-        w.form->readonly1->trigger();
-        QVERIFY(w.memo()->isReadOnly());
-        QTest::keyClicks(w.memo(), QStringLiteral("typed"));
-        QCOMPARE(w.memo()->Text(), QString());
+        w.window->readOnlyAction->trigger();
+        QVERIFY(w.editor()->isReadOnly());
+        QTest::keyClicks(w.editor(), QStringLiteral("typed"));
+        QCOMPARE(w.editor()->text(), QString());
         w.press(Qt::CTRL | Qt::Key_Return);
-        QCOMPARE(w.memo()->Text(), QStringLiteral("^br^"));
-        w.form->PageControl1->setCurrentWidget(w.form->TabSheet3);
-        w.form->N2->trigger();
-        QCOMPARE(w.memo()->Text(), QStringLiteral("^br^^br^"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("^br^"));
+        w.window->tabs->setCurrentWidget(w.window->browserTab);
+        w.window->insertLineBreakAction->trigger();
+        QCOMPARE(w.editor()->text(), QStringLiteral("^br^^br^"));
     }
 
     void linkDialogTakesTheSelectionAndKeepsTheAddress()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("see Главная here"));
+        w.editor()->setText(QStringLiteral("see Главная here"));
         w.select(4, 11);
-        QVERIFY(withModal<TLinkF>([&] { w.press(Qt::CTRL | Qt::Key_L); }, [](TLinkF *dialog) {
-            auto *text = child<QLineEdit>(dialog, "EditText");
-            auto *link = child<QLineEdit>(dialog, "EditLink");
+        QVERIFY(withModal<LinkDialog>([&] { w.press(Qt::CTRL | Qt::Key_L); }, [](LinkDialog *dialog) {
+            auto *text = child<QLineEdit>(dialog, "textEdit");
+            auto *link = child<QLineEdit>(dialog, "addressEdit");
             QCOMPARE(text->text(), QStringLiteral("Главная"));
             link->setText(QStringLiteral("http://site.example/"));
             QTest::keyClick(link, Qt::Key_Return);
         }));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("see ^url^http://site.example/^Главная^ here"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("see ^url^http://site.example/^Главная^ here"));
 
         // Nothing selected: the link text is emptied, the address is kept.
-        QVERIFY(withModal<TLinkF>([&] { w.form->N28->trigger(); }, [](TLinkF *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "EditText")->text(), QString());
-            QCOMPARE(child<QLineEdit>(dialog, "EditLink")->text(), QStringLiteral("http://site.example/"));
+        QVERIFY(withModal<LinkDialog>([&] { w.window->useAsLinkAction->trigger(); }, [](LinkDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "textEdit")->text(), QString());
+            QCOMPARE(child<QLineEdit>(dialog, "addressEdit")->text(), QStringLiteral("http://site.example/"));
             dialog->reject();
         }));
     }
@@ -137,29 +137,29 @@ private slots:
     void pictureDialogTitleFromTheSelection()
     {
         TestWindow w;
-        w.memo()->SetText(QStringLiteral("Кот"));
+        w.editor()->setText(QStringLiteral("Кот"));
         w.select(0, 3);
-        QVERIFY(withModal<TImageF>([&] { w.press(Qt::CTRL | Qt::Key_I); }, [](TImageF *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("Кот"));
+        QVERIFY(withModal<PictureDialog>([&] { w.press(Qt::CTRL | Qt::Key_I); }, [](PictureDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "titleEdit")->text(), QStringLiteral("Кот"));
             dialog->reject();
         }));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("Кот"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("Кот"));
     }
 
     void colourInsertsSixDigitsAndRemembersTheColour()
     {
         TestWindow w;
-        QVERIFY(withModal<QColorDialog>([&] { w.form->N32->trigger(); }, [](QColorDialog *dialog) {
+        QVERIFY(withModal<QColorDialog>([&] { w.window->insertColorAction->trigger(); }, [](QColorDialog *dialog) {
             QCOMPARE(dialog->currentColor(), QColor(Qt::black));
             dialog->setCurrentColor(QColor(255, 0, 0));
             dialog->accept();
         }));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("FF0000"));
-        QVERIFY(withModal<QColorDialog>([&] { w.form->N32->trigger(); }, [](QColorDialog *dialog) {
+        QCOMPARE(w.editor()->text(), QStringLiteral("FF0000"));
+        QVERIFY(withModal<QColorDialog>([&] { w.window->insertColorAction->trigger(); }, [](QColorDialog *dialog) {
             QCOMPARE(dialog->currentColor(), QColor(255, 0, 0));
             dialog->reject();
         }));
-        QCOMPARE(w.memo()->Text(), QStringLiteral("FF0000"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("FF0000"));
     }
 
     void conversionJoinsThirtyOneLines_data()
@@ -180,42 +180,42 @@ private slots:
         QStringList text;
         for (int i = 0; i < lines; ++i)
             text << QStringLiteral("L%1;").arg(i);
-        w.memo()->SetText(text.join(QLatin1Char('\n')));
+        w.editor()->setText(text.join(QLatin1Char('\n')));
         w.select(2, 6);
         QString expected;
         for (int i = 0; i < joined; ++i)
             expected += text[i];
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        QVERIFY(withModal<TFinishF>([&] { w.press(QKeyCombination(Qt::Key_F2)); }, [&](TFinishF *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "Edit1")->text(), expected);
-            QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); }, [&](ConversionDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
+            QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
         }));
         QCOMPARE(QApplication::clipboard()->text(), expected);
-        QCOMPARE(w.memo()->Text(), text.join(QLatin1Char('\n')));
-        QCOMPARE(w.memo()->textCursor().selectionStart(), 2);
-        QCOMPARE(w.memo()->textCursor().selectionEnd(), 6);
+        QCOMPARE(w.editor()->text(), text.join(QLatin1Char('\n')));
+        QCOMPARE(w.editor()->textCursor().selectionStart(), 2);
+        QCOMPARE(w.editor()->textCursor().selectionEnd(), 6);
     }
 
     void conversionCountsWrappedRows()
     {
         TestWindow w;
-        w.form->resize(400, 500);
+        w.window->resize(400, 500);
         const QString paragraph = QString(QStringLiteral("word ")).repeated(500);
-        w.memo()->SetText(paragraph + QStringLiteral("\nlast"));
-        const int rows = w.memo()->LineCount() - 1;
+        w.editor()->setText(paragraph + QStringLiteral("\nlast"));
+        const int rows = w.editor()->lineCount() - 1;
         QVERIFY(rows > 31);
         QString expected;
         for (int i = 0; i < 31; ++i)
-            expected += w.memo()->LineText(i);
+            expected += w.editor()->lineText(i);
         QVERIFY(expected.size() < paragraph.size());
-        QVERIFY(withModal<TFinishF>([&] { w.form->N25->trigger(); }, [&](TFinishF *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "Edit1")->text(), expected);
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [&](ConversionDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
             dialog->hide();
         }));
 
-        w.form->WordWrap1->trigger();
-        QVERIFY(withModal<TFinishF>([&] { w.form->N25->trigger(); }, [&](TFinishF *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "Edit1")->text(), paragraph + QStringLiteral("last"));
+        w.window->wordWrapAction->trigger();
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [&](ConversionDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), paragraph + QStringLiteral("last"));
             dialog->hide();
         }));
     }
@@ -224,14 +224,14 @@ private slots:
     {
         TestWindow w;
         QApplication::clipboard()->setText(QStringLiteral("kept"));
-        QVERIFY(withModal<TFinishF>([&] { w.form->N25->trigger(); }, [](TFinishF *dialog) {
-            QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [](ConversionDialog *dialog) {
+            QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
         }));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 
-        w.memo()->SetText(QStringLiteral("page"));
-        QVERIFY(withModal<TFinishF>([&] { w.form->N25->trigger(); }, [](TFinishF *dialog) {
-            auto *field = child<QLineEdit>(dialog, "Edit1");
+        w.editor()->setText(QStringLiteral("page"));
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [](ConversionDialog *dialog) {
+            auto *field = child<QLineEdit>(dialog, "resultEdit");
             field->end(false);
             QTest::keyClicks(field, QStringLiteral("!"));
             QTest::keyClick(field, Qt::Key_Return);

@@ -1,6 +1,6 @@
-#include "app/LRKEditor.h"
+#include "app/MainWindow.h"
 
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 #include "markup/Lexer.h"
 #include "platform/StatusPanels.h"
 
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using app::TForm1;
+using app::MainWindow;
 
 namespace {
 
@@ -47,132 +47,132 @@ private slots:
 
     void startUpState()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Без имени.lrk - Larkspire Page Editor"));
-        QCOMPARE(form.CurrentFileName, QStringLiteral("Без имени.lrk"));
-        QCOMPARE(form.StatusBar1->panelText(0), QStringLiteral("Без имени.lrk"));
-        QCOMPARE(form.StatusBar1->panelText(1), QStringLiteral("1"));
-        QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("0"));
-        QCOMPARE(form.StatusBar1->panelText(3), QString());
-        QCOMPARE(form.Label1->text(), QStringLiteral("(1,0)"));
-        QVERIFY(!form.Label1->isVisible());
-        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
-        QCOMPARE(form.Memo1->positionLabel(), form.Label1);
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Без имени.lrk - Larkspire Page Editor"));
+        QCOMPARE(window.currentFileName, QStringLiteral("Без имени.lrk"));
+        QCOMPARE(window.statusPanels->panelText(0), QStringLiteral("Без имени.lrk"));
+        QCOMPARE(window.statusPanels->panelText(1), QStringLiteral("1"));
+        QCOMPARE(window.statusPanels->panelText(2), QStringLiteral("0"));
+        QCOMPARE(window.statusPanels->panelText(3), QString());
+        QCOMPARE(window.caretPositionLabel->text(), QStringLiteral("(1,0)"));
+        QVERIFY(!window.caretPositionLabel->isVisible());
+        QCOMPARE(window.tabs->currentWidget(), window.editorTab);
+        QCOMPARE(window.pageEditor->positionLabel(), window.caretPositionLabel);
     }
 
     void layoutOfTheWindow()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         const std::vector<std::pair<int, Qt::Alignment>> panels = {
             {450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}};
-        QCOMPARE(form.StatusBar1->panelCount(), 4);
+        QCOMPARE(window.statusPanels->panelCount(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(form.StatusBar1->panel(i)->width(), panels[std::size_t(i)].first);
-            QVERIFY(form.StatusBar1->panel(i)->alignment() & panels[std::size_t(i)].second);
+            QCOMPARE(window.statusPanels->panel(i)->width(), panels[std::size_t(i)].first);
+            QVERIFY(window.statusPanels->panel(i)->alignment() & panels[std::size_t(i)].second);
         }
-        QCOMPARE(form.StatusBar1->height(), 19);
+        QCOMPARE(window.statusPanels->height(), 19);
 
-        QCOMPARE(form.PageControl1->tabPosition(), QTabWidget::South);
-        QCOMPARE(form.PageControl1->count(), 3);
+        QCOMPARE(window.tabs->tabPosition(), QTabWidget::South);
+        QCOMPARE(window.tabs->count(), 3);
         const QStringList captions = {QStringLiteral("Синтаксис"), QStringLiteral("Редактор"),
                                       QStringLiteral("Браузер")};
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(form.PageControl1->tabText(i), captions[i]);
-        QVERIFY(!form.PageControl1->isTabVisible(0));
-        QVERIFY(form.PageControl1->isTabVisible(1));
-        QVERIFY(form.PageControl1->isTabVisible(2));
+            QCOMPARE(window.tabs->tabText(i), captions[i]);
+        QVERIFY(!window.tabs->isTabVisible(0));
+        QVERIFY(window.tabs->isTabVisible(1));
+        QVERIFY(window.tabs->isTabVisible(2));
 
-        QCOMPARE(form.KeywordList->count(), int(markup::KeywordVocabulary.size()));
-        for (int i = 0; i < form.KeywordList->count(); ++i)
-            QCOMPARE(form.KeywordList->item(i)->text().toStdString(),
+        QCOMPARE(window.keywordList->count(), int(markup::KeywordVocabulary.size()));
+        for (int i = 0; i < window.keywordList->count(); ++i)
+            QCOMPARE(window.keywordList->item(i)->text().toStdString(),
                      std::string(markup::KeywordVocabulary[std::size_t(i)]));
 
-        QVERIFY(form.Memo1->lineWrapMode() == QPlainTextEdit::WidgetWidth);
-        QCOMPARE(form.Memo1->editorFont().family(), QStringLiteral("Lucida Console"));
-        QCOMPARE(form.Memo1->editorFont().pointSize(), 10);
-        QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
+        QVERIFY(window.pageEditor->lineWrapMode() == QPlainTextEdit::WidgetWidth);
+        QCOMPARE(window.pageEditor->editorFont().family(), QStringLiteral("Lucida Console"));
+        QCOMPARE(window.pageEditor->editorFont().pointSize(), 10);
+        QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
     }
 
     void exitClosesTheWindowWithoutAQuestion()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Memo1->setPlainText(QStringLiteral("unsaved text"));
-        const QList<QAction *> items = form.file1->actions();
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.pageEditor->setPlainText(QStringLiteral("unsaved text"));
+        const QList<QAction *> items = window.fileMenu->actions();
         QCOMPARE(items.last()->text(), QStringLiteral("Выход"));
         QCOMPARE(items.last()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-        form.close1->trigger();
-        QVERIFY(!form.isVisible());
+        window.exitAction->trigger();
+        QVERIFY(!window.isVisible());
     }
 
     void altF4ClosesTheWindow()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::keyClick(form.Memo1, Qt::Key_F4, Qt::AltModifier);
-        QVERIFY(!form.isVisible());
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.pageEditor, Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(!window.isVisible());
     }
 
     void releasingF4RepaintsTheEditor()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         PaintCounter counter;
-        form.Memo1->viewport()->installEventFilter(&counter);
+        window.pageEditor->viewport()->installEventFilter(&counter);
         QCoreApplication::processEvents();
         counter.paints = 0;
-        QTest::keyRelease(form.Memo1, Qt::Key_A);
+        QTest::keyRelease(window.pageEditor, Qt::Key_A);
         QCoreApplication::processEvents();
         QCOMPARE(counter.paints, 0);
-        QTest::keyRelease(form.Memo1, Qt::Key_F4, Qt::ShiftModifier);
+        QTest::keyRelease(window.pageEditor, Qt::Key_F4, Qt::ShiftModifier);
         QTRY_VERIFY(counter.paints > 0);
     }
 
     void typingUpdatesThePanels()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.Memo1->setFocus();
-        QTest::keyClicks(form.Memo1, QStringLiteral("^br^"));
-        QTest::keyClick(form.Memo1, Qt::Key_Return);
-        QTest::keyClicks(form.Memo1, QStringLiteral("abc"));
-        QCOMPARE(form.StatusBar1->panelText(1), QStringLiteral("2"));
-        QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("3"));
-        QTest::keyClick(form.Memo1, Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(form.StatusBar1->panelText(2), QStringLiteral("2"));
-        QCOMPARE(form.Label1->text(), QStringLiteral("(2,2)"));
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.pageEditor->setFocus();
+        QTest::keyClicks(window.pageEditor, QStringLiteral("^br^"));
+        QTest::keyClick(window.pageEditor, Qt::Key_Return);
+        QTest::keyClicks(window.pageEditor, QStringLiteral("abc"));
+        QCOMPARE(window.statusPanels->panelText(1), QStringLiteral("2"));
+        QCOMPARE(window.statusPanels->panelText(2), QStringLiteral("3"));
+        QTest::keyClick(window.pageEditor, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(window.statusPanels->panelText(2), QStringLiteral("2"));
+        QCOMPARE(window.caretPositionLabel->text(), QStringLiteral("(2,2)"));
     }
 
     // In a window narrower than the panels they keep their widths and are
     // cut at the right edge; the caret's panels widen for long numbers only.
     void panelsKeepTheirWidthsAndFitTheirNumbers()
     {
-        TForm1 form(settingsPath());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.resize(535 - (form.frameGeometry().width() - form.width()), form.height());
-        QTRY_VERIFY(form.StatusBar1->width() < 566);
-        const auto geometry = [&](int i) { return form.StatusBar1->panel(i)->geometry(); };
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(535 - (window.frameGeometry().width() - window.width()), window.height());
+        QTRY_VERIFY(window.statusPanels->width() < 566);
+        const auto geometry = [&](int i) { return window.statusPanels->panel(i)->geometry(); };
         const std::vector<std::pair<int, int>> placed = {{0, 450}, {452, 30}, {484, 30}, {516, 50}};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(geometry(i).x(), placed[std::size_t(i)].first);
             QCOMPARE(geometry(i).width(), placed[std::size_t(i)].second);
         }
 
-        QLabel *line = form.StatusBar1->panel(1);
-        form.StatusBar1->setPanelText(1, QStringLiteral("179006"));
+        QLabel *line = window.statusPanels->panel(1);
+        window.statusPanels->setPanelText(1, QStringLiteral("179006"));
         QVERIFY(geometry(1).width() > 30);
         QVERIFY(line->contentsRect().width() >= line->fontMetrics().horizontalAdvance(QStringLiteral("179006")));
         QCOMPARE(geometry(2).x(), geometry(1).right() + 1 + 2);
-        form.StatusBar1->setPanelText(1, QStringLiteral("12"));
+        window.statusPanels->setPanelText(1, QStringLiteral("12"));
         QCOMPARE(geometry(1).width(), 30);
         QCOMPARE(geometry(2).x(), 484);
     }

@@ -46,10 +46,10 @@ class SettingsTest : public QObject
     QTemporaryDir m_folder;
     QString path() const { return m_folder.filePath(QStringLiteral("Settings.ini")); }
 
-    std::unique_ptr<app::TForm1> makeForm() const
+    std::unique_ptr<app::MainWindow> makeForm() const
     {
         QCoreApplication::setApplicationName(app::ApplicationTitle);
-        return std::make_unique<app::TForm1>(path());
+        return std::make_unique<app::MainWindow>(path());
     }
 
 private slots:
@@ -60,20 +60,20 @@ private slots:
 
     void missingFileGivesDefaultsAndIsCreatedAtExit()
     {
-        auto form = makeForm();
-        QCOMPARE(form->outerBounds(), QRect(371, 328, 535, 368));
-        QVERIFY(!form->Memo1->isReadOnly());
-        QVERIFY(form->WordWrap1->isChecked());
-        QCOMPARE(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(form->visstbar1->isChecked());
-        QVERIFY(form->browser1->isChecked());
-        QCOMPARE(form->Memo1->editorFont().family(), QStringLiteral("Lucida Console"));
-        QCOMPARE(form->Memo1->editorFont().pointSize(), 10);
+        auto window = makeForm();
+        QCOMPARE(window->outerBounds(), QRect(371, 328, 535, 368));
+        QVERIFY(!window->pageEditor->isReadOnly());
+        QVERIFY(window->wordWrapAction->isChecked());
+        QCOMPARE(window->pageEditor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(window->statusBarAction->isChecked());
+        QVERIFY(window->browserAction->isChecked());
+        QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("Lucida Console"));
+        QCOMPARE(window->pageEditor->editorFont().pointSize(), 10);
         // The status panels do not hold the window wider than its stored width.
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->outerBounds().size(), QSize(535, 368));
-        form.reset();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->outerBounds().size(), QSize(535, 368));
+        window.reset();
         QCOMPARE(linesOf(path()),
                  (QStringList{"[Position]", "Left=371", "Width=535", "Top=328", "Height=368", "[Settings]",
                               "Read_Only=0", "StatusBar=1", "WordWrap=1", "Browser=1", "Font=Lucida Console",
@@ -87,19 +87,19 @@ private slots:
                           "[Settings]\r\nRead_Only=yes\r\nStatusBar=yes\r\nWordWrap=0\r\nBrowser=0\r\n"
                           "Font=\r\nSize=12\r\nSize=99\r\n"
                           + foreign);
-        auto form = makeForm();
-        QCOMPARE(form->outerBounds(), QRect(371, -4, 768, 256));
-        QVERIFY(!form->Memo1->isReadOnly());
-        QVERIFY(!form->readonly1->isChecked());
-        QVERIFY(form->visstbar1->isChecked());
-        QVERIFY(!form->WordWrap1->isChecked());
-        QCOMPARE(form->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(!form->browser1->isChecked());
-        QVERIFY(form->PageControl1->tabBar()->isHidden());
-        QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
-        QCOMPARE(form->Memo1->editorFont().family(), QStringLiteral("Lucida Console"));
-        QCOMPARE(form->Memo1->editorFont().pointSize(), 12);
-        form.reset();
+        auto window = makeForm();
+        QCOMPARE(window->outerBounds(), QRect(371, -4, 768, 256));
+        QVERIFY(!window->pageEditor->isReadOnly());
+        QVERIFY(!window->readOnlyAction->isChecked());
+        QVERIFY(window->statusBarAction->isChecked());
+        QVERIFY(!window->wordWrapAction->isChecked());
+        QCOMPARE(window->pageEditor->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!window->browserAction->isChecked());
+        QVERIFY(window->tabs->tabBar()->isHidden());
+        QCOMPARE(window->tabs->currentWidget(), window->editorTab);
+        QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("Lucida Console"));
+        QCOMPARE(window->pageEditor->editorFont().pointSize(), 12);
+        window.reset();
 
         const QByteArray written = readFile(path());
         QVERIFY(written.contains(foreign));
@@ -115,27 +115,27 @@ private slots:
     void browserSwitchedOffLoadsNothingUntilSwitchedOn()
     {
         writeFile(path(), "[Settings]\r\nBrowser=0\r\n");
-        auto form = makeForm();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto window = makeForm();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(300);
-        QVERIFY(!form->BrowserPane->isLoadingStarted());
-        form->browser1->trigger();
-        QTRY_VERIFY(form->BrowserPane->isLoadingStarted());
+        QVERIFY(!window->browserHost->isLoadingStarted());
+        window->browserAction->trigger();
+        QTRY_VERIFY(window->browserHost->isLoadingStarted());
     }
 
     void flagsAreOnWhenNotZero()
     {
         writeFile(path(), "[Settings]\nRead_Only=2\nStatusBar=0\nBrowser=-1\n");
-        auto form = makeForm();
-        QVERIFY(form->Memo1->isReadOnly());
-        QVERIFY(form->readonly1->isChecked());
-        QVERIFY(form->StatusBar1->isHidden());
-        QVERIFY(form->browser1->isChecked());
-        form->readonly1->trigger();
-        QVERIFY(!form->Memo1->isReadOnly());
-        form->readonly1->trigger();
-        form.reset();
+        auto window = makeForm();
+        QVERIFY(window->pageEditor->isReadOnly());
+        QVERIFY(window->readOnlyAction->isChecked());
+        QVERIFY(window->statusPanels->isHidden());
+        QVERIFY(window->browserAction->isChecked());
+        window->readOnlyAction->trigger();
+        QVERIFY(!window->pageEditor->isReadOnly());
+        window->readOnlyAction->trigger();
+        window.reset();
         QVERIFY(linesOf(path()).contains(QStringLiteral("Read_Only=1")));
         QVERIFY(linesOf(path()).contains(QStringLiteral("StatusBar=0")));
     }
@@ -143,22 +143,22 @@ private slots:
     void viewAndFontSurviveARestart()
     {
         {
-            auto form = makeForm();
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            form->setOuterBounds(QRect(40, 50, 700, 450));
-            form->WordWrap1->trigger();
-            form->visstbar1->trigger();
+            auto window = makeForm();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->setOuterBounds(QRect(40, 50, 700, 450));
+            window->wordWrapAction->trigger();
+            window->statusBarAction->trigger();
             QFont font(QStringLiteral("DejaVu Sans Mono"));
             font.setPointSize(13);
-            form->Memo1->setEditorFont(font);
+            window->pageEditor->setEditorFont(font);
         }
-        auto form = makeForm();
-        QCOMPARE(form->outerBounds(), QRect(40, 50, 700, 450));
-        QVERIFY(!form->WordWrap1->isChecked());
-        QVERIFY(!form->visstbar1->isChecked());
-        QCOMPARE(form->Memo1->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
-        QCOMPARE(form->Memo1->editorFont().pointSize(), 13);
+        auto window = makeForm();
+        QCOMPARE(window->outerBounds(), QRect(40, 50, 700, 450));
+        QVERIFY(!window->wordWrapAction->isChecked());
+        QVERIFY(!window->statusBarAction->isChecked());
+        QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(window->pageEditor->editorFont().pointSize(), 13);
     }
 
     // A window larger than every screen would take gigabytes of surface:
@@ -168,12 +168,12 @@ private slots:
         writeFile(path(), "[Position]\r\nLeft=-20\r\nWidth=2147483647\r\nTop=30\r\nHeight=20000\r\n");
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
         {
-            auto form = makeForm();
-            QCOMPARE(form->outerBounds(), QRect(QPoint(-20, 30), screen));
-            form->show();
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QVERIFY(form->frameGeometry().width() <= screen.width());
-            QVERIFY(form->frameGeometry().height() <= screen.height());
+            auto window = makeForm();
+            QCOMPARE(window->outerBounds(), QRect(QPoint(-20, 30), screen));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QVERIFY(window->frameGeometry().width() <= screen.width());
+            QVERIFY(window->frameGeometry().height() <= screen.height());
         }
         QVERIFY(linesOf(path()).contains(QStringLiteral("Width=%1").arg(screen.width())));
     }
@@ -183,9 +183,9 @@ private slots:
         const QByteArray original = "[Position]\r\nLeft=10\r\n";
         writeFile(path(), original);
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        auto form = makeForm();
-        QCOMPARE(form->outerBounds().left(), 10);
-        form->WordWrap1->trigger();
+        auto window = makeForm();
+        QCOMPARE(window->outerBounds().left(), 10);
+        window->wordWrapAction->trigger();
         bool shown = false;
         WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [&](QWidget *widget) {
             auto *box = static_cast<QMessageBox *>(widget);
@@ -193,7 +193,7 @@ private slots:
                 && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
             box->accept();
         });
-        form.reset();
+        window.reset();
         QVERIFY(shown);
         QCOMPARE(readFile(path()), original);
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -1,10 +1,10 @@
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
-using editor::TMemo;
+using editor::ColoringEditor;
 
 namespace {
 
@@ -40,34 +40,34 @@ class PainterTest : public QObject
     Q_OBJECT
 
     QWidget *m_window = nullptr;
-    TMemo *m_memo = nullptr;
+    ColoringEditor *m_editor = nullptr;
 
     // Viewport rectangle of the characters [from, to) of one row.
     QRect cells(int from, int to) const
     {
-        QTextCursor a(m_memo->document()), b(m_memo->document());
+        QTextCursor a(m_editor->document()), b(m_editor->document());
         a.setPosition(from);
         b.setPosition(to);
-        const QRect left = m_memo->cursorRect(a);
-        const QRect right = m_memo->cursorRect(b);
+        const QRect left = m_editor->cursorRect(a);
+        const QRect right = m_editor->cursorRect(b);
         return QRect(QPoint(left.left() + 1, left.top()), QPoint(right.left() - 1, left.bottom()));
     }
 
     QImage shot() const
     {
-        m_memo->viewport()->repaint();
-        return m_memo->viewport()->grab().toImage();
+        m_editor->viewport()->repaint();
+        return m_editor->viewport()->grab().toImage();
     }
 
 private slots:
     void init()
     {
         m_window = new QWidget;
-        m_memo = new TMemo(m_window);
+        m_editor = new ColoringEditor(m_window);
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPointSize(10);
-        m_memo->setEditorFont(font);
-        m_memo->setGeometry(0, 0, 420, 240);
+        m_editor->setEditorFont(font);
+        m_editor->setGeometry(0, 0, 420, 240);
         m_window->resize(420, 240);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -80,9 +80,9 @@ private slots:
 
     void emptyEditorShowsOnlyTheBackground()
     {
-        m_memo->clearFocus(); // no caret
+        m_editor->clearFocus(); // no caret
         const QImage image = shot();
-        const QColor base = m_memo->palette().color(QPalette::Base);
+        const QColor base = m_editor->palette().color(QPalette::Base);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 QVERIFY2(image.pixelColor(x, y) == base, qPrintable(QStringLiteral("%1,%2 of %3x%4").arg(x).arg(y).arg(image.width()).arg(image.height())));
@@ -90,9 +90,9 @@ private slots:
 
     void runsSitOnTheirOwnCharacters()
     {
-        m_memo->setPlainText(QStringLiteral("^br^ 42 word\n\n^url^x^"));
+        m_editor->setPlainText(QStringLiteral("^br^ 42 word\n\n^url^x^"));
         const QImage image = shot();
-        const QPalette &p = m_memo->palette();
+        const QPalette &p = m_editor->palette();
         QVERIFY(count(image, cells(0, 1), Tone::Red, p) > 0);
         QCOMPARE(count(image, cells(0, 1), Tone::Blue, p), 0);
         QVERIFY(count(image, cells(1, 3), Tone::Blue, p) > 0);
@@ -115,14 +115,14 @@ private slots:
 
     void colouredTextFollowsSidewaysScrolling()
     {
-        m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         const QString line = QString(200, QLatin1Char('a')) + QStringLiteral("^^^^^^") + QString(5, QLatin1Char('b'));
-        m_memo->setPlainText(line);
-        m_memo->moveCursor(QTextCursor::End);
-        QVERIFY(m_memo->horizontalScrollBar()->value() > 0);
+        m_editor->setPlainText(line);
+        m_editor->moveCursor(QTextCursor::End);
+        QVERIFY(m_editor->horizontalScrollBar()->value() > 0);
         const QImage image = shot();
-        const QPalette &p = m_memo->palette();
+        const QPalette &p = m_editor->palette();
         QVERIFY(count(image, cells(202, 204), Tone::Red, p) > 0);
         QCOMPARE(count(image, cells(207, 210), Tone::Red, p), 0);
         QVERIFY(count(image, cells(207, 210), Tone::Black, p) > 0);
@@ -134,14 +134,14 @@ private slots:
         QString text;
         for (int i = 0; i < 80; ++i)
             text += QStringLiteral("word word word word word word word word word word ^br^\n");
-        m_memo->resize(260, 240);
-        m_memo->setPlainText(text);
-        m_memo->verticalScrollBar()->setValue(23);
+        m_editor->resize(260, 240);
+        m_editor->setPlainText(text);
+        m_editor->verticalScrollBar()->setValue(23);
         const QImage image = shot();
-        const QPalette &p = m_memo->palette();
+        const QPalette &p = m_editor->palette();
         // Every visible "^br^" has its carets red and its keyword blue.
         int checked = 0;
-        for (QTextBlock block = m_memo->document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next()) {
             const int at = block.position() + int(block.text().indexOf(QStringLiteral("^br^")));
             const QRect caret = cells(at, at + 1);
             if (!image.rect().contains(caret))
@@ -155,13 +155,13 @@ private slots:
 
     void selectionStaysVisibleAfterARepaint()
     {
-        m_memo->setPlainText(QStringLiteral("^br^ plain"));
-        QTextCursor cursor = m_memo->textCursor();
+        m_editor->setPlainText(QStringLiteral("^br^ plain"));
+        QTextCursor cursor = m_editor->textCursor();
         cursor.setPosition(1);
         cursor.setPosition(3, QTextCursor::KeepAnchor);
-        m_memo->setTextCursor(cursor);
+        m_editor->setTextCursor(cursor);
         const QImage image = shot();
-        const QPalette &p = m_memo->palette();
+        const QPalette &p = m_editor->palette();
         const QRect selected = cells(1, 3);
         QVERIFY(count(image, selected, Tone::Highlight, p) > selected.width() * selected.height() / 3);
         QCOMPARE(count(image, selected, Tone::Blue, p), 0);
@@ -172,16 +172,16 @@ private slots:
     void caretIsDrawnWhereTheEditorPutsIt()
     {
         m_window->activateWindow();
-        m_memo->setFocus();
+        m_editor->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        m_memo->setPlainText(QStringLiteral("^^^^^^^^^^"));
-        QTextCursor cursor = m_memo->textCursor();
+        m_editor->setPlainText(QStringLiteral("^^^^^^^^^^"));
+        QTextCursor cursor = m_editor->textCursor();
         cursor.setPosition(5);
-        m_memo->setTextCursor(cursor);
-        const QRect caret = m_memo->cursorRect();
+        m_editor->setTextCursor(cursor);
+        const QRect caret = m_editor->cursorRect();
         // The caret blinks; one of two repaints half a blink apart shows it.
         QImage image = shot();
-        const QPalette &p = m_memo->palette();
+        const QPalette &p = m_editor->palette();
         const QRect caretColumn(caret.left(), caret.top() + 2, 1, caret.height() - 4);
         const auto caretPixels = [&](const QImage &img) {
             return count(img, caretColumn, Tone::Black, p);
@@ -200,9 +200,9 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 12; ++i)
             lines << QStringLiteral("^br^ %1 word ^url^x.example/%1^text^ ^u:login%1^").arg(i * 37);
-        m_memo->setPlainText(lines.join(QLatin1Char('\n')));
-        m_memo->clearFocus(); // no caret blinking between the pictures
-        QWidget *viewport = m_memo->viewport();
+        m_editor->setPlainText(lines.join(QLatin1Char('\n')));
+        m_editor->clearFocus(); // no caret blinking between the pictures
+        QWidget *viewport = m_editor->viewport();
         QImage whole(viewport->size(), QImage::Format_ARGB32);
         viewport->render(&whole);
 
@@ -224,12 +224,12 @@ private slots:
         QFont bold(QStringLiteral("DejaVu Sans Mono"));
         bold.setPointSize(10);
         bold.setBold(true);
-        m_memo->setEditorFont(bold);
-        QVERIFY(!m_memo->font().bold());
-        QCOMPARE(m_memo->editorFont().bold(), true);
-        m_memo->setPlainText(QStringLiteral("abc^def"));
+        m_editor->setEditorFont(bold);
+        QVERIFY(!m_editor->font().bold());
+        QCOMPARE(m_editor->editorFont().bold(), true);
+        m_editor->setPlainText(QStringLiteral("abc^def"));
         const QImage image = shot();
-        QVERIFY(count(image, cells(3, 4), Tone::Red, m_memo->palette()) > 0);
+        QVERIFY(count(image, cells(3, 4), Tone::Red, m_editor->palette()) > 0);
     }
 };
 

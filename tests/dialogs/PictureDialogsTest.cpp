@@ -1,8 +1,8 @@
 #include "support/DialogTestSupport.h"
 
-#include "dialogs/ImageForm.h"
-#include "dialogs/ImageLinkForm.h"
-#include "dialogs/ImageWidthForm.h"
+#include "dialogs/PictureDialog.h"
+#include "dialogs/PictureLinkDialog.h"
+#include "dialogs/SizedPictureDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,34 +17,34 @@ namespace {
 
 enum Kind { Picture, Sized, PictureLink };
 
-std::unique_ptr<PictureFormBase> make(int kind)
+std::unique_ptr<PictureDialogBase> make(int kind)
 {
     switch (kind) {
     case Picture:
-        return std::make_unique<TImageF>();
+        return std::make_unique<PictureDialog>();
     case Sized:
-        return std::make_unique<TImageWidthF>();
+        return std::make_unique<SizedPictureDialog>();
     default:
-        return std::make_unique<TImageLinkF>();
+        return std::make_unique<PictureLinkDialog>();
     }
 }
 
 void addKindRows(const char *what)
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow(qPrintable(QStringLiteral("TImageF, %1").arg(QLatin1String(what)))) << int(Picture);
-    QTest::newRow(qPrintable(QStringLiteral("TImageWidthF, %1").arg(QLatin1String(what)))) << int(Sized);
-    QTest::newRow(qPrintable(QStringLiteral("TImageLinkF, %1").arg(QLatin1String(what)))) << int(PictureLink);
+    QTest::newRow(qPrintable(QStringLiteral("PictureDialog, %1").arg(QLatin1String(what)))) << int(Picture);
+    QTest::newRow(qPrintable(QStringLiteral("SizedPictureDialog, %1").arg(QLatin1String(what)))) << int(Sized);
+    QTest::newRow(qPrintable(QStringLiteral("PictureLinkDialog, %1").arg(QLatin1String(what)))) << int(PictureLink);
 }
 
 void pressOk(QWidget *dialog)
 {
-    QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
 }
 
 } // namespace
 
-class ImageFormsTest : public QObject
+class PictureDialogsTest : public QObject
 {
     Q_OBJECT
 
@@ -62,14 +62,14 @@ private slots:
     void cancelCloseBoxAndEscape();
 };
 
-void ImageFormsTest::composeTag_data()
+void PictureDialogsTest::composeTag_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("originalSize");
-    QTest::addColumn<QString>("link"); // TImageLinkF only; a null string leaves the field untouched
+    QTest::addColumn<QString>("link"); // PictureLinkDialog only; a null string leaves the field untouched
     QTest::addColumn<QString>("tag");
 
     QTest::newRow("picture") << int(Picture) << "jpg" << "123" << "Кот" << false << QString() << "^jpg123^Кот^";
@@ -98,7 +98,7 @@ void ImageFormsTest::composeTag_data()
     QTest::newRow("link, all empty") << int(PictureLink) << "" << "" << "" << false << "" << "^url^^^^";
 }
 
-void ImageFormsTest::composeTag()
+void PictureDialogsTest::composeTag()
 {
     QFETCH(int, kind);
     QFETCH(QString, format);
@@ -109,24 +109,24 @@ void ImageFormsTest::composeTag()
     QFETCH(QString, tag);
 
     const auto dialog = make(kind);
-    auto *editId = child<QLineEdit>(dialog.get(), "EditID");
-    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
-    auto *editTitle = child<QLineEdit>(dialog.get(), "Edit1");
-    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
+    auto *editId = child<QLineEdit>(dialog.get(), "idEdit");
+    auto *formatBox = child<QComboBox>(dialog.get(), "formatBox");
+    auto *editTitle = child<QLineEdit>(dialog.get(), "titleEdit");
+    auto *check = child<QCheckBox>(dialog.get(), "originalSizeBox");
     QVERIFY(editId && formatBox && editTitle && check);
     formatBox->setEditText(format);
     editId->setText(id);
     editTitle->setText(title);
     check->setChecked(originalSize);
     if (!link.isNull()) {
-        auto *editLink = child<QLineEdit>(dialog.get(), "Edit2");
+        auto *editLink = child<QLineEdit>(dialog.get(), "addressEdit");
         QVERIFY(editLink);
         editLink->setText(link);
     }
     QCOMPARE(dialog->composeTag(), tag);
 }
 
-void ImageFormsTest::typedAndPickedThroughTheKeyboard_data()
+void PictureDialogsTest::typedAndPickedThroughTheKeyboard_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QList<int>>("formatKeys"); // keys pressed in the format box after clearing it
@@ -135,14 +135,14 @@ void ImageFormsTest::typedAndPickedThroughTheKeyboard_data()
 
     // Up from "jpg" picks "jpeg"; typed text keeps its case and is not
     // swapped for a list entry.
-    QTest::newRow("TImageF, picked") << int(Picture) << QList<int>{Qt::Key_Up} << "" << "^jpeg5^Кот^";
-    QTest::newRow("TImageF, typed upper case") << int(Picture) << QList<int>{} << "JPG" << "^JPG5^Кот^";
-    QTest::newRow("TImageWidthF, typed") << int(Sized) << QList<int>{} << "bmp" << "^bmp5:64^Кот^";
-    QTest::newRow("TImageLinkF, picked") << int(PictureLink) << QList<int>{Qt::Key_Down} << ""
+    QTest::newRow("PictureDialog, picked") << int(Picture) << QList<int>{Qt::Key_Up} << "" << "^jpeg5^Кот^";
+    QTest::newRow("PictureDialog, typed upper case") << int(Picture) << QList<int>{} << "JPG" << "^JPG5^Кот^";
+    QTest::newRow("SizedPictureDialog, typed") << int(Sized) << QList<int>{} << "bmp" << "^bmp5:64^Кот^";
+    QTest::newRow("PictureLinkDialog, picked") << int(PictureLink) << QList<int>{Qt::Key_Down} << ""
                                          << "^url^http://^png5^Кот^";
 }
 
-void ImageFormsTest::typedAndPickedThroughTheKeyboard()
+void PictureDialogsTest::typedAndPickedThroughTheKeyboard()
 {
     QFETCH(int, kind);
     QFETCH(QList<int>, formatKeys);
@@ -150,11 +150,11 @@ void ImageFormsTest::typedAndPickedThroughTheKeyboard()
     QFETCH(QString, tag);
 
     const auto dialog = make(kind);
-    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
-    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
+    QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
+    auto *formatBox = child<QComboBox>(dialog.get(), "formatBox");
     QVERIFY(formatBox);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        typeText(child<QLineEdit>(dialog.get(), "EditID"), QStringLiteral("5"));
+        typeText(child<QLineEdit>(dialog.get(), "idEdit"), QStringLiteral("5"));
         formatBox->setFocus();
         for (int key : formatKeys)
             QTest::keyClick(formatBox, Qt::Key(key));
@@ -174,19 +174,19 @@ void ImageFormsTest::typedAndPickedThroughTheKeyboard()
     QCOMPARE(formatBox->count(), 4);
 }
 
-void ImageFormsTest::originalSizeFlagToggles_data()
+void PictureDialogsTest::originalSizeFlagToggles_data()
 {
     addKindRows("two clicks");
 }
 
-void ImageFormsTest::originalSizeFlagToggles()
+void PictureDialogsTest::originalSizeFlagToggles()
 {
     QFETCH(int, kind);
 
     const auto dialog = make(kind);
-    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
-    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
-    child<QLineEdit>(dialog.get(), "EditID")->setText(QStringLiteral("9"));
+    QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
+    auto *check = child<QCheckBox>(dialog.get(), "originalSizeBox");
+    child<QLineEdit>(dialog.get(), "idEdit")->setText(QStringLiteral("9"));
     for (int opening = 0; opening < 2; ++opening) {
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
@@ -205,16 +205,16 @@ void ImageFormsTest::originalSizeFlagToggles()
     QCOMPARE(QString(set).replace(QLatin1String("jpgo9"), QLatin1String("jpg9")), clear);
 }
 
-void ImageFormsTest::widthIsAlways64()
+void PictureDialogsTest::widthIsAlways64()
 {
-    TImageWidthF dialog;
-    QSignalSpy inserted(&dialog, &TImageWidthF::insertTag);
-    auto *editW = child<QLineEdit>(&dialog, "EditW");
+    SizedPictureDialog dialog;
+    QSignalSpy inserted(&dialog, &SizedPictureDialog::insertTag);
+    auto *editW = child<QLineEdit>(&dialog, "widthEdit");
     QVERIFY(editW);
     bool widthFocused = true;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
         typeText(editW, QStringLiteral("1"));
-        auto *editId = child<QLineEdit>(&dialog, "EditID");
+        auto *editId = child<QLineEdit>(&dialog, "idEdit");
         editId->setFocus();
         QTest::keyClick(editId, Qt::Key_Tab);
         widthFocused = editW->hasFocus();
@@ -230,28 +230,28 @@ void ImageFormsTest::widthIsAlways64()
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^jpg:64^Кот^"));
 }
 
-void ImageFormsTest::fieldsKeptAcrossOpenings_data()
+void PictureDialogsTest::fieldsKeptAcrossOpenings_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("tag");
 
-    QTest::newRow("TImageF") << int(Picture) << "^pngo77^^";
-    QTest::newRow("TImageWidthF") << int(Sized) << "^pngo77:64^^";
-    QTest::newRow("TImageLinkF") << int(PictureLink) << "^url^http://example.org^pngo77^^";
+    QTest::newRow("PictureDialog") << int(Picture) << "^pngo77^^";
+    QTest::newRow("SizedPictureDialog") << int(Sized) << "^pngo77:64^^";
+    QTest::newRow("PictureLinkDialog") << int(PictureLink) << "^url^http://example.org^pngo77^^";
 }
 
-void ImageFormsTest::fieldsKeptAcrossOpenings()
+void PictureDialogsTest::fieldsKeptAcrossOpenings()
 {
     QFETCH(int, kind);
     QFETCH(QString, tag);
 
     const auto dialog = make(kind);
-    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
-    auto *editId = child<QLineEdit>(dialog.get(), "EditID");
-    auto *formatBox = child<QComboBox>(dialog.get(), "ComboBox2");
-    auto *editTitle = child<QLineEdit>(dialog.get(), "Edit1");
-    auto *check = child<QCheckBox>(dialog.get(), "CheckBox2");
-    auto *editLink = child<QLineEdit>(dialog.get(), "Edit2");
+    QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
+    auto *editId = child<QLineEdit>(dialog.get(), "idEdit");
+    auto *formatBox = child<QComboBox>(dialog.get(), "formatBox");
+    auto *editTitle = child<QLineEdit>(dialog.get(), "titleEdit");
+    auto *check = child<QCheckBox>(dialog.get(), "originalSizeBox");
+    auto *editLink = child<QLineEdit>(dialog.get(), "addressEdit");
     QVERIFY(editId && formatBox && editTitle && check);
     QCOMPARE(editLink != nullptr, kind == PictureLink);
 
@@ -264,7 +264,7 @@ void ImageFormsTest::fieldsKeptAcrossOpenings()
                 editLink->end(false);
                 typeText(editLink, QStringLiteral("example.org"));
             }
-            QTest::mouseClick(child<QPushButton>(dialog.get(), "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
         });
         dialog->openFor(QStringLiteral("Кот"));
         QVERIFY(waiter.acted());
@@ -284,34 +284,34 @@ void ImageFormsTest::fieldsKeptAcrossOpenings()
     QCOMPARE(inserted.at(0).at(0).toString(), tag);
 }
 
-void ImageFormsTest::cancelCloseBoxAndEscape_data()
+void PictureDialogsTest::cancelCloseBoxAndEscape_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("how");
 
     for (const char *how : {"Отмена", "close box", "Esc, then close box"}) {
         for (int kind : {int(Picture), int(Sized), int(PictureLink)}) {
-            static const char *const names[] = {"TImageF", "TImageWidthF", "TImageLinkF"};
+            static const char *const names[] = {"PictureDialog", "SizedPictureDialog", "PictureLinkDialog"};
             QTest::addRow("%s, %s", names[kind], how) << kind << QString::fromUtf8(how);
         }
     }
 }
 
-void ImageFormsTest::cancelCloseBoxAndEscape()
+void PictureDialogsTest::cancelCloseBoxAndEscape()
 {
     QFETCH(int, kind);
     QFETCH(QString, how);
 
     const auto dialog = make(kind);
-    QSignalSpy inserted(dialog.get(), &PictureFormBase::insertTag);
+    QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
     bool shownAfterEscape = true;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
         if (how == QStringLiteral("Отмена")) {
-            QTest::mouseClick(child<QPushButton>(dialog.get(), "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
             return;
         }
         if (how.startsWith(QLatin1String("Esc"))) {
-            QTest::keyClick(child<QLineEdit>(dialog.get(), "EditID"), Qt::Key_Escape);
+            QTest::keyClick(child<QLineEdit>(dialog.get(), "idEdit"), Qt::Key_Escape);
             shownAfterEscape = dialog->isVisible();
         }
         dialog->close();
@@ -325,5 +325,5 @@ void ImageFormsTest::cancelCloseBoxAndEscape()
     QCOMPARE(inserted.count(), 0);
 }
 
-QTEST_MAIN(ImageFormsTest)
-#include "tst_ImageForms.moc"
+QTEST_MAIN(PictureDialogsTest)
+#include "PictureDialogsTest.moc"

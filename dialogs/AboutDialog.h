@@ -32,30 +32,30 @@ struct GradientBand {
 // the bottom.
 std::vector<GradientBand> GradientBands(const QColor &first, const QColor &last, int count, int height);
 
-class TAboutF : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutF(QWidget *parent = nullptr);
+    explicit AboutDialog(QWidget *parent = nullptr);
 
     static const QColor LinkColour;
     static const QColor HoverColour;
 
-    QWidget *Panel1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label8 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label7 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label9 = nullptr;
-    QFrame *Bevel1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    QPushButton *Button1 = nullptr;
+    QWidget *bannerPanel = nullptr;
+    QLabel *productLabel = nullptr;
+    QLabel *productKindLabel = nullptr;
+    QLabel *versionLabel = nullptr;
+    QLabel *editionLabel = nullptr;
+    QLabel *iconLabel = nullptr;
+    QLabel *authorLabel = nullptr;
+    QLabel *mailCaptionLabel = nullptr;
+    QLabel *siteCaptionLabel = nullptr;
+    QLabel *mailLink = nullptr;
+    QLabel *siteLink = nullptr;
+    QFrame *separatorLine = nullptr;
+    QPushButton *reportButton = nullptr;
+    QPushButton *closeButton = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,8 +63,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void Label4Click();
-    void Label9Click();
-    void Button1Click();
-    void Button2Click();
+    void writeToAuthor();
+    void openMakerSite();
+    void dismiss();
+    void reportError();
 };

@@ -1,4 +1,4 @@
-#include "dialogs/AboutForm.h"
+#include "dialogs/AboutDialog.h"
 
 #include "browser/SiteAddresses.h"
 #include "platform/CaptionWidth.h"
@@ -17,8 +17,8 @@
 
 #include <cmath>
 
-const QColor TAboutF::LinkColour(0, 0, 255);
-const QColor TAboutF::HoverColour(255, 0, 0);
+const QColor AboutDialog::LinkColour(0, 0, 255);
+const QColor AboutDialog::HoverColour(255, 0, 0);
 
 namespace {
 
@@ -132,7 +132,7 @@ std::vector<GradientBand> GradientBands(const QColor &first, const QColor &last,
     return bands;
 }
 
-TAboutF::TAboutF(QWidget *parent)
+AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutF"));
@@ -141,75 +141,75 @@ TAboutF::TAboutF(QWidget *parent)
     setFixedSize(344, 175);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Panel1 = new GradientPanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 344, 49);
+    bannerPanel = new GradientPanel(this);
+    bannerPanel->setObjectName(QStringLiteral("bannerPanel"));
+    bannerPanel->setGeometry(0, 0, 344, 49);
 
-    Label1 = label(Panel1, "Label1", QStringLiteral("Larkspire"), {8, 5}, courierNew(24, true), Qt::white);
-    Label8 = label(Panel1, "Label8", QStringLiteral("Page Editor"), {136, 5}, courierNew(19, false), Qt::white);
-    Label2 = label(Panel1, "Label2", QStringLiteral("Версия 1.0"), {26, 30}, courierNew(12, true));
-    Label2->setToolTip(QStringLiteral("Дата сборки - 9 ноября 2008"));
-    Label7 = label(Panel1, "Label7", QStringLiteral("Quorvex Larkspire Edition"), {104, 30}, courierNew(12, true),
+    productLabel = label(bannerPanel, "productLabel", QStringLiteral("Larkspire"), {8, 5}, courierNew(24, true), Qt::white);
+    productKindLabel = label(bannerPanel, "productKindLabel", QStringLiteral("Page Editor"), {136, 5}, courierNew(19, false), Qt::white);
+    versionLabel = label(bannerPanel, "versionLabel", QStringLiteral("Версия 1.0"), {26, 30}, courierNew(12, true));
+    versionLabel->setToolTip(QStringLiteral("Дата сборки - 9 ноября 2008"));
+    editionLabel = label(bannerPanel, "editionLabel", QStringLiteral("Quorvex Larkspire Edition"), {104, 30}, courierNew(12, true),
                    Qt::black);
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(304, 9, 32, 32);
-    Image1->setPixmap(programIcon());
+    iconLabel = new QLabel(bannerPanel);
+    iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    iconLabel->setGeometry(304, 9, 32, 32);
+    iconLabel->setPixmap(programIcon());
 
-    Label3 = label(this, "Label3", QStringLiteral("Автор: команда разработчиков Quorvex"), {8, 64},
+    authorLabel = label(this, "authorLabel", QStringLiteral("Автор: команда разработчиков Quorvex"), {8, 64},
                    courierNew(12, true));
-    Label5 = label(this, "Label5", QStringLiteral("Написать автору:"), {16, 80}, courierNew(12, true));
-    Label6 = label(this, "Label6", QStringLiteral("Сайт производителя:"), {16, 112}, courierNew(12, true));
+    mailCaptionLabel = label(this, "mailCaptionLabel", QStringLiteral("Написать автору:"), {16, 80}, courierNew(12, true));
+    siteCaptionLabel = label(this, "siteCaptionLabel", QStringLiteral("Сайт производителя:"), {16, 112}, courierNew(12, true));
 
     QFont linkFont = tahoma(12);
     linkFont.setUnderline(true);
-    Label4 = label(this, "Label4", site::ContactMailAddress, {232, 80}, linkFont, LinkColour);
-    Label9 = label(this, "Label9", QUrl(site::MakerSiteAddress).host(), {224, 112}, linkFont, LinkColour);
-    for (QLabel *link : {Label4, Label9}) {
+    mailLink = label(this, "mailLink", site::ContactMailAddress, {232, 80}, linkFont, LinkColour);
+    siteLink = label(this, "siteLink", QUrl(site::MakerSiteAddress).host(), {224, 112}, linkFont, LinkColour);
+    for (QLabel *link : {mailLink, siteLink}) {
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
         link->installEventFilter(this);
     }
 
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(16, 136, 313, 2);
+    separatorLine = new QFrame(this);
+    separatorLine->setObjectName(QStringLiteral("separatorLine"));
+    separatorLine->setFrameShape(QFrame::HLine);
+    separatorLine->setFrameShadow(QFrame::Sunken);
+    separatorLine->setGeometry(16, 136, 313, 2);
 
-    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(256, 144, 75, 25);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Сообщить об ошибке"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(8, 144, 129, 25);
-    setTabOrder(Button1, Button2);
-    Button1->setFocus();
+    closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setGeometry(256, 144, 75, 25);
+    closeButton->setDefault(true);
+    reportButton = new QPushButton(QStringLiteral("Сообщить об ошибке"), this);
+    reportButton->setObjectName(QStringLiteral("reportButton"));
+    reportButton->setGeometry(8, 144, 129, 25);
+    setTabOrder(closeButton, reportButton);
+    closeButton->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TAboutF::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TAboutF::Button2Click);
+    connect(closeButton, &QPushButton::clicked, this, &AboutDialog::dismiss);
+    connect(reportButton, &QPushButton::clicked, this, &AboutDialog::reportError);
 }
 
-bool TAboutF::eventFilter(QObject *watched, QEvent *event)
+bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *link = qobject_cast<QLabel *>(watched);
-    if (link != Label4 && link != Label9)
+    if (link != mailLink && link != siteLink)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseMove: // Label4MouseMove, Label9MouseMove
+    case QEvent::MouseMove:
         setTextColour(link, HoverColour);
         break;
-    case QEvent::Leave: // Label4MouseLeave, Label9MouseLeave
+    case QEvent::Leave:
         setTextColour(link, LinkColour);
         break;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {
-            if (link == Label4)
-                Label4Click();
+            if (link == mailLink)
+                writeToAuthor();
             else
-                Label9Click();
+                openMakerSite();
         }
         break;
     }
@@ -219,7 +219,7 @@ bool TAboutF::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TAboutF::keyPressEvent(QKeyEvent *event)
+void AboutDialog::keyPressEvent(QKeyEvent *event)
 {
     // The box has no cancel button: Esc does nothing.
     if (event->matches(QKeySequence::Cancel))
@@ -227,10 +227,10 @@ void TAboutF::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TAboutF::showEvent(QShowEvent *event)
+void AboutDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    Button1->setFocus();
+    closeButton->setFocus();
     if (QScreen *screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -238,24 +238,24 @@ void TAboutF::showEvent(QShowEvent *event)
     }
 }
 
-void TAboutF::Label4Click()
+void AboutDialog::writeToAuthor()
 {
     platform::ShellOpen(QStringLiteral("mailto:") + site::ContactMailAddress);
 }
 
-void TAboutF::Label9Click()
+void AboutDialog::openMakerSite()
 {
     platform::ShellOpen(site::MakerSiteAddress);
 }
 
-void TAboutF::Button1Click()
+void AboutDialog::dismiss()
 {
     hide();
 }
 
-void TAboutF::Button2Click()
+void AboutDialog::reportError()
 {
-    const QString link = ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(Label2->text(), Label7->text()));
+    const QString link = ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(versionLabel->text(), editionLabel->text()));
     if (platform::ShellOpen(link))
         return;
     QMessageBox message(QMessageBox::NoIcon, QCoreApplication::applicationName(),

@@ -26,37 +26,37 @@ namespace editor {
 // every CR LF or lone CR with a line feed, so the text shown is the text saved.
 QString sanitizeForDocument(const QString &text);
 
-class TMemo : public QPlainTextEdit
+class ColoringEditor : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    explicit TMemo(QWidget *parent = nullptr);
+    explicit ColoringEditor(QWidget *parent = nullptr);
 
     // Where the caret position goes: panels 1 and 2 of the status bar and
     // the position label. Nothing is reported until the label is attached.
     void attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar);
-    QLabel *positionLabel() const { return PositionLabel; }
+    QLabel *positionLabel() const { return m_positionLabel; }
 
     // Puts the caret's line and column in the panels and the label. Within
     // an event of the editor the update waits for the end of the event, so
     // the several reasons one key or click gives make one update.
-    void UpdateCaretPosition();
+    void updateCaretPosition();
 
-    int FirstVisibleLine() const;
-    int VisibleLineCount() const;
-    int CaretLine() const;
-    int CaretColumn() const;
-    int LineCount() const;
-    QString LineText(int line) const;
-    int LineFromChar(int position) const;
-    int LineIndex(int line) const;
+    int firstVisibleLine() const;
+    int visibleLineCount() const;
+    int caretLine() const;
+    int caretColumn() const;
+    int lineCount() const;
+    QString lineText(int line) const;
+    int lineFromChar(int position) const;
+    int lineIndex(int line) const;
 
     // The font of the coloured text: the editor font's family and its size
     // in whole points, regular.
-    static QFont PainterFont(const QFont &editorFont);
+    static QFont painterFont(const QFont &editorFont);
 
-    // The member's font choice. The text is laid out in its PainterFont so
+    // The member's font choice. The text is laid out in its painterFont() so
     // that the coloured text and the caret share the same character positions.
     void setEditorFont(const QFont &font);
     QFont editorFont() const { return m_editorFont; }
@@ -68,18 +68,18 @@ public:
 
     // One-step undo: takes back the member's last edit; a second call
     // redoes it.
-    void Undo();
+    void undoOrRedo();
 
     // Replaces the selection as the program does: allowed while read-only,
     // caret after the new text, nothing selected, not undoable.
-    void ReplaceSelection(const QString &text);
+    void replaceSelection(const QString &text);
 
     // Replaces the whole text; the undo history is emptied.
-    void SetText(const QString &text);
+    void setText(const QString &text);
 
     // The text as the member sees it, lines joined with "\n" (no-break
     // spaces kept, unlike toPlainText()).
-    QString Text() const;
+    QString text() const;
 
     // Keys of the window's menus: they run their menu command even where
     // the text edit would otherwise claim them for itself.
@@ -123,7 +123,7 @@ private:
     void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
     void paintCaret(QPainter &painter);
 
-    QPointer<QLabel> PositionLabel;
+    QPointer<QLabel> m_positionLabel;
     QPointer<platform::StatusPanels> m_statusBar;
     QFont m_editorFont;
     QList<QKeySequence> m_menuShortcuts;

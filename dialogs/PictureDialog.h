@@ -11,7 +11,7 @@ class QPushButton;
 // What the three picture dialogs share: the id, format, title and
 // original-size controls, OK and "Отмена", and the way they open and close.
 // Each dialog places the rows and composes its own tag.
-class PictureFormBase : public QDialog
+class PictureDialogBase : public QDialog
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ signals:
     void insertTag(const QString &tag);
 
 protected:
-    PictureFormBase(const QString &caption, QSize clientSize, QWidget *parent);
+    PictureDialogBase(const QString &caption, QSize clientSize, QWidget *parent);
 
     // Puts a label at the left of the row whose fields start at `y`.
     QLabel *addLabel(const QString &text, int y);
@@ -34,32 +34,32 @@ protected:
     // ends 6 pixels from the right edge and the labels get all the room left.
     int fieldLeft() const { return width() - 6 - m_titleWidth; }
     void placeCommonRows(int idY, int formatY, int titleY, int titleWidth, int checkY, int buttonsY);
-    // Tab order: EditID, `afterId` (when given), CheckBox2, Button1, Button2,
-    // Edit1, ComboBox2, `last` (when given).
+    // Tab order: m_idEdit, `afterId` (when given), m_originalSizeBox, m_okButton, m_cancelButton,
+    // m_titleEdit, m_formatBox, `last` (when given).
     void chainTabOrder(QWidget *afterId, QWidget *last);
 
     void keyPressEvent(QKeyEvent *event) override;
 
-    QLineEdit *EditID = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    QLineEdit *m_idEdit = nullptr;
+    QComboBox *m_formatBox = nullptr;
+    QLineEdit *m_titleEdit = nullptr;
+    QCheckBox *m_originalSizeBox = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 
 private:
-    void Button1Click();
-    void Button2Click();
+    void insertAndClose();
+    void cancel();
 
     int m_titleWidth = 187;
 };
 
 // "Рисунок": the picture tag.
-class TImageF : public PictureFormBase
+class PictureDialog : public PictureDialogBase
 {
     Q_OBJECT
 
 public:
-    explicit TImageF(QWidget *parent = nullptr);
+    explicit PictureDialog(QWidget *parent = nullptr);
     QString composeTag() const override;
 };

@@ -1,6 +1,6 @@
 #include "support/DialogTestSupport.h"
 
-#include "dialogs/LinkForm.h"
+#include "dialogs/LinkDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +18,7 @@ void clickRadio(QRadioButton *button)
 
 } // namespace
 
-class LinkFormTest : public QObject
+class LinkDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void longSelectionKeptWhole();
 };
 
-void LinkFormTest::composeTag_data()
+void LinkDialogTest::composeTag_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
@@ -52,42 +52,42 @@ void LinkFormTest::composeTag_data()
     QTest::newRow("character without a Windows-1251 byte") << "日" << "http://" << "^url^http://^?^";
 }
 
-void LinkFormTest::composeTag()
+void LinkDialogTest::composeTag()
 {
     QFETCH(QString, text);
     QFETCH(QString, address);
     QFETCH(QString, tag);
 
-    TLinkF dialog;
-    auto *editText = child<QLineEdit>(&dialog, "EditText");
-    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
+    LinkDialog dialog;
+    auto *editText = child<QLineEdit>(&dialog, "textEdit");
+    auto *editLink = child<QLineEdit>(&dialog, "addressEdit");
     QVERIFY(editText && editLink);
     editText->setText(text);
     editLink->setText(address);
     QCOMPARE(dialog.composeTag(), tag);
 }
 
-void LinkFormTest::okInsertsTagAndHides_data()
+void LinkDialogTest::okInsertsTagAndHides_data()
 {
     QTest::addColumn<QString>("pressedOn");
 
-    QTest::newRow("click on OK") << "Button1";
-    QTest::newRow("Enter in the text field") << "EditText";
-    QTest::newRow("Enter in the address field") << "EditLink";
-    QTest::newRow("Enter on the radio button") << "RadioButton1";
+    QTest::newRow("click on OK") << "okButton";
+    QTest::newRow("Enter in the text field") << "textEdit";
+    QTest::newRow("Enter in the address field") << "addressEdit";
+    QTest::newRow("Enter on the radio button") << "urlButton";
 }
 
-void LinkFormTest::okInsertsTagAndHides()
+void LinkDialogTest::okInsertsTagAndHides()
 {
     QFETCH(QString, pressedOn);
 
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *shown) {
         QCOMPARE(shown, static_cast<QWidget *>(&dialog));
         auto *target = dialog.findChild<QWidget *>(pressedOn);
         QVERIFY(target);
-        if (pressedOn == QLatin1String("Button1"))
+        if (pressedOn == QLatin1String("okButton"))
             QTest::mouseClick(target, Qt::LeftButton);
         else {
             target->setFocus();
@@ -103,7 +103,7 @@ void LinkFormTest::okInsertsTagAndHides()
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^url^http://^Главная^"));
 }
 
-void LinkFormTest::cancelAndCloseBoxInsertNothing_data()
+void LinkDialogTest::cancelAndCloseBoxInsertNothing_data()
 {
     QTest::addColumn<bool>("closeBox");
 
@@ -111,17 +111,17 @@ void LinkFormTest::cancelAndCloseBoxInsertNothing_data()
     QTest::newRow("close box") << true;
 }
 
-void LinkFormTest::cancelAndCloseBoxInsertNothing()
+void LinkDialogTest::cancelAndCloseBoxInsertNothing()
 {
     QFETCH(bool, closeBox);
 
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
         if (closeBox)
             dialog.close();
         else
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
     });
     dialog.openFor(QStringLiteral("Главная"));
 
@@ -131,13 +131,13 @@ void LinkFormTest::cancelAndCloseBoxInsertNothing()
     QCOMPARE(inserted.count(), 0);
 }
 
-void LinkFormTest::escapeDoesNothing()
+void LinkDialogTest::escapeDoesNothing()
 {
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     bool shownAfterEscape = false;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        QTest::keyClick(child<QLineEdit>(&dialog, "EditLink"), Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(&dialog, "addressEdit"), Qt::Key_Escape);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         shownAfterEscape = dialog.isVisible();
         dialog.close();
@@ -149,7 +149,7 @@ void LinkFormTest::escapeDoesNothing()
     QCOMPARE(inserted.count(), 0);
 }
 
-void LinkFormTest::radioButtons_data()
+void LinkDialogTest::radioButtons_data()
 {
     // Steps: "click:<radio button>", "type:<text>" (typed at the end of the
     // address field), "right:<radio button>" (right arrow key on that button).
@@ -158,29 +158,29 @@ void LinkFormTest::radioButtons_data()
     QTest::addColumn<bool>("mailChecked");
 
     QTest::newRow("E-mail writes the mail prefix")
-        << QStringList{"click:RadioButton2"} << "mailto:" << true;
+        << QStringList{"click:mailButton"} << "mailto:" << true;
     QTest::newRow("mailbox typed after the prefix")
-        << QStringList{"click:RadioButton2", "type:me@example.org"} << "mailto:me@example.org" << true;
+        << QStringList{"click:mailButton", "type:me@example.org"} << "mailto:me@example.org" << true;
     QTest::newRow("switching away and back drops the typed address")
-        << QStringList{"type:example.org", "click:RadioButton2", "click:RadioButton1"} << "http://" << false;
+        << QStringList{"type:example.org", "click:mailButton", "click:urlButton"} << "http://" << false;
     QTest::newRow("checked E-mail clicked again changes nothing")
-        << QStringList{"click:RadioButton2", "type:me@example.org", "click:RadioButton2"} << "mailto:me@example.org"
+        << QStringList{"click:mailButton", "type:me@example.org", "click:mailButton"} << "mailto:me@example.org"
         << true;
     QTest::newRow("checked URL clicked changes nothing")
-        << QStringList{"type:example.org", "click:RadioButton1"} << "http://example.org" << false;
+        << QStringList{"type:example.org", "click:urlButton"} << "http://example.org" << false;
     QTest::newRow("arrow key moves the choice and writes the prefix")
-        << QStringList{"type:example.org", "right:RadioButton1"} << "mailto:" << true;
+        << QStringList{"type:example.org", "right:urlButton"} << "mailto:" << true;
 }
 
-void LinkFormTest::radioButtons()
+void LinkDialogTest::radioButtons()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, address);
     QFETCH(bool, mailChecked);
 
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
-    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
+    auto *editLink = child<QLineEdit>(&dialog, "addressEdit");
     QVERIFY(editLink);
     QString addressBeforeOk;
     bool mailCheckedBeforeOk = false;
@@ -201,8 +201,8 @@ void LinkFormTest::radioButtons()
             }
         }
         addressBeforeOk = editLink->text();
-        mailCheckedBeforeOk = child<QRadioButton>(&dialog, "RadioButton2")->isChecked();
-        QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+        mailCheckedBeforeOk = child<QRadioButton>(&dialog, "mailButton")->isChecked();
+        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
     dialog.openFor(QStringLiteral("Текст"));
 
@@ -214,13 +214,13 @@ void LinkFormTest::radioButtons()
     QCOMPARE(inserted.at(0).at(0).toString(), "^url^" + address + "^Текст^");
 }
 
-void LinkFormTest::fieldsKeptAcrossOpenings()
+void LinkDialogTest::fieldsKeptAcrossOpenings()
 {
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
-    auto *editText = child<QLineEdit>(&dialog, "EditText");
-    auto *editLink = child<QLineEdit>(&dialog, "EditLink");
-    auto *mail = child<QRadioButton>(&dialog, "RadioButton2");
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
+    auto *editText = child<QLineEdit>(&dialog, "textEdit");
+    auto *editLink = child<QLineEdit>(&dialog, "addressEdit");
+    auto *mail = child<QRadioButton>(&dialog, "mailButton");
     QVERIFY(editText && editLink && mail);
 
     {   // A mail link, inserted.
@@ -245,7 +245,7 @@ void LinkFormTest::fieldsKeptAcrossOpenings()
             typeText(editText, QStringLiteral("другой"));
             editLink->end(false);
             typeText(editLink, QStringLiteral(".ru"));
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
         });
         dialog.openFor(QString());
         QVERIFY(waiter.acted());
@@ -267,14 +267,14 @@ void LinkFormTest::fieldsKeptAcrossOpenings()
     QCOMPARE(inserted.at(1).at(0).toString(), QStringLiteral("^url^mailto:me@example.org.ru^^"));
 }
 
-void LinkFormTest::longSelectionKeptWhole()
+void LinkDialogTest::longSelectionKeptWhole()
 {
     // Longer than QLineEdit's default limit of 32767 characters.
     const QString selection(40000, QLatin1Char('x'));
-    TLinkF dialog;
-    QSignalSpy inserted(&dialog, &TLinkF::insertTag);
+    LinkDialog dialog;
+    QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
     dialog.openFor(selection);
 
@@ -283,5 +283,5 @@ void LinkFormTest::longSelectionKeptWhole()
     QCOMPARE(inserted.at(0).at(0).toString(), "^url^http://^" + selection + "^");
 }
 
-QTEST_MAIN(LinkFormTest)
-#include "tst_LinkForm.moc"
+QTEST_MAIN(LinkDialogTest)
+#include "LinkDialogTest.moc"

@@ -253,4 +253,4 @@ void BrowserRulesTest::historyWithUnwritableFileStaysInMemory()
 }
 
 QTEST_APPLESS_MAIN(BrowserRulesTest)
-#include "tst_BrowserRules.moc"
+#include "BrowserRulesTest.moc"

@@ -29,7 +29,7 @@ constexpr int LoadTimeout = 30000;
 
 QString section1(const browser::BrowserPane &pane)
 {
-    return pane.StatusBar2->model()->headerData(1, Qt::Horizontal).toString();
+    return pane.statusStrip->model()->headerData(1, Qt::Horizontal).toString();
 }
 
 } // namespace
@@ -141,8 +141,8 @@ bool WebEngineBrowserTest::waitForLoad(const std::function<void()> &start)
 
 bool WebEngineBrowserTest::go(const QString &address)
 {
-    m_pane->IEAddress1->setEditText(address);
-    return waitForLoad([this] { QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton); });
+    m_pane->addressBox->setEditText(address);
+    return waitForLoad([this] { QTest::mouseClick(m_pane->goButton, Qt::LeftButton); });
 }
 
 // A click of the member's: the engine skips entries that a page added without
@@ -161,11 +161,11 @@ void WebEngineBrowserTest::goLoadsTheAddressWithoutListingIt()
     QVERIFY(go(address));
     QCOMPARE(m_engine->url().toString(), address);
     QVERIFY(m_server.requestedPaths().contains(QStringLiteral("/target.html")));
-    QCOMPARE(m_pane->IEAddress1->currentText(), address);
+    QCOMPARE(m_pane->addressBox->currentText(), address);
     // Only addresses entered in the box join its list.
-    QCOMPARE(m_pane->IEAddress1->findText(address), -1);
+    QCOMPARE(m_pane->addressBox->findText(address), -1);
     QVERIFY(m_history.addresses().isEmpty());
-    QTRY_COMPARE(m_pane->IEAddress1->toolTip(), QStringLiteral("Цель"));
+    QTRY_COMPARE(m_pane->addressBox->toolTip(), QStringLiteral("Цель"));
 }
 
 void WebEngineBrowserTest::goResolvesAnAddressWithoutScheme()
@@ -178,8 +178,8 @@ void WebEngineBrowserTest::goResolvesAnAddressWithoutScheme()
 void WebEngineBrowserTest::goWithBlankAddressLoadsNothing()
 {
     QSignalSpy announced(m_engine, &browser::BrowserEngine::beforeNavigate);
-    m_pane->IEAddress1->setEditText(QStringLiteral("   "));
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    m_pane->addressBox->setEditText(QStringLiteral("   "));
+    QTest::mouseClick(m_pane->goButton, Qt::LeftButton);
     // The next navigation announced is the one that follows, not the blank one.
     const QString address = m_server.url(QStringLiteral("/target.html"));
     QVERIFY(go(address));
@@ -195,7 +195,7 @@ void WebEngineBrowserTest::clickedLinkShowsInBoxAndSection1()
     const QString target = m_server.url(QStringLiteral("/target.html"));
     QVERIFY(!announced.isEmpty());
     QCOMPARE(announced.first().first().toUrl().toString(), target);
-    QCOMPARE(m_pane->IEAddress1->currentText(), target);
+    QCOMPARE(m_pane->addressBox->currentText(), target);
     QCOMPARE(section1(*m_pane), target);
 }
 
@@ -206,7 +206,7 @@ void WebEngineBrowserTest::frameShowsInBoxAndSection1()
     QTRY_VERIFY(m_server.requestedPaths().contains(QStringLiteral("/inner.html")));
     const QString inner = m_server.url(QStringLiteral("/inner.html"));
     QTRY_COMPARE(section1(*m_pane), inner);
-    QCOMPARE(m_pane->IEAddress1->currentText(), inner);
+    QCOMPARE(m_pane->addressBox->currentText(), inner);
     QCOMPARE(announced.first().first().toUrl().toString(), m_server.url(QStringLiteral("/frame.html")));
 }
 
@@ -244,7 +244,7 @@ void WebEngineBrowserTest::linkWithinThePageShowsInBoxAndSection1()
     clickLink();
     const QString section2 = address + QStringLiteral("#sec2");
     QTRY_COMPARE_WITH_TIMEOUT(section1(*m_pane), section2, LoadTimeout);
-    QCOMPARE(m_pane->IEAddress1->currentText(), section2);
+    QCOMPARE(m_pane->addressBox->currentText(), section2);
     QCOMPARE(m_engine->url().toString(), section2);
     // The page scrolled; it was not loaded again.
     QCOMPARE(m_server.requestedPaths().count(QStringLiteral("/sections.html")), requests);
@@ -258,9 +258,9 @@ void WebEngineBrowserTest::backAndForwardThroughHistory()
     QVERIFY(waitForLoad([this] { clickLink(); }));
     QCOMPARE(m_engine->url().toString(), target);
 
-    QVERIFY(waitForLoad([this] { QTest::mouseClick(m_pane->ToolButton19, Qt::LeftButton); }));
+    QVERIFY(waitForLoad([this] { QTest::mouseClick(m_pane->backButton, Qt::LeftButton); }));
     QCOMPARE(m_engine->url().toString(), links);
-    QCOMPARE(m_pane->IEAddress1->currentText(), links);
+    QCOMPARE(m_pane->addressBox->currentText(), links);
     QCOMPARE(section1(*m_pane), links);
 
     // Hiding the tab keeps the page and the history.
@@ -270,9 +270,9 @@ void WebEngineBrowserTest::backAndForwardThroughHistory()
     QCOMPARE(m_engine->url().toString(), links);
     QVERIFY(m_engine->canGoForward());
 
-    QVERIFY(waitForLoad([this] { QTest::mouseClick(m_pane->ToolButton21, Qt::LeftButton); }));
+    QVERIFY(waitForLoad([this] { QTest::mouseClick(m_pane->forwardButton, Qt::LeftButton); }));
     QCOMPARE(m_engine->url().toString(), target);
-    QCOMPARE(m_pane->IEAddress1->currentText(), target);
+    QCOMPARE(m_pane->addressBox->currentText(), target);
     QVERIFY(m_engine->canGoBack());
 }
 
@@ -280,8 +280,8 @@ void WebEngineBrowserTest::backOrForwardWithNoPageShowsErrorBox_data()
 {
     QTest::addColumn<QString>("button");
 
-    QTest::newRow("Back") << "ToolButton19";
-    QTest::newRow("Forward") << "ToolButton21";
+    QTest::newRow("Back") << "backButton";
+    QTest::newRow("Forward") << "forwardButton";
 }
 
 void WebEngineBrowserTest::backOrForwardWithNoPageShowsErrorBox()
@@ -313,14 +313,14 @@ void WebEngineBrowserTest::progressIsSeenAndEndsAtOne()
     m_pane->navigate(m_server.url(QStringLiteral("/slow.html")));
     // The page is in, one picture is held back: the download is under way.
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().contains(QStringLiteral("/slow.html")), LoadTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pane->ProgressBar1->value() > 1 && m_pane->ProgressBar1->value() < 100, LoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pane->progressBar->value() > 1 && m_pane->progressBar->value() < 100, LoadTimeout);
     QVERIFY(finished.isEmpty());
     QVERIFY(!readTexts.isEmpty());
     QVERIFY(m_pane->readText().startsWith(QStringLiteral("Прочитано ")));
 
     m_server.release(QStringLiteral("/slow.html"));
     QVERIFY(finished.wait(LoadTimeout));
-    QCOMPARE(m_pane->ProgressBar1->value(), 1);
+    QCOMPARE(m_pane->progressBar->value(), 1);
     m_server.hold(QStringLiteral("/slow.html"));
 }
 
@@ -352,4 +352,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_WebEngineBrowser.moc"
+#include "WebEngineBrowserTest.moc"

@@ -32,7 +32,7 @@ const QString TypedMeanwhile = QStringLiteral("http://127.0.0.1/typed meanwhile"
 
 QString section1(const browser::BrowserPane &pane)
 {
-    return pane.StatusBar2->model()->headerData(1, Qt::Horizontal).toString();
+    return pane.statusStrip->model()->headerData(1, Qt::Horizontal).toString();
 }
 
 } // namespace
@@ -124,14 +124,14 @@ void BrowserPaneTest::layout_data()
     QTest::addColumn<QRect>("geometry"); // within the pane
 
     // Tool bar from the top, 29 high; controls centred on its height.
-    QTest::newRow("tool bar") << "ToolBar" << QRect(0, 0, 825, 29);
-    QTest::newRow("Back") << "ToolButton19" << QRect(0, 4, 50, 21);
-    QTest::newRow("Forward") << "ToolButton21" << QRect(50, 4, 50, 21);
-    QTest::newRow("address box") << "IEAddress1" << QRect(107, 3, 388, 22);
-    QTest::newRow("Go") << "ToolButton1" << QRect(503, 4, 50, 21);
-    QTest::newRow("progress bar") << "ProgressBar1" << QRect(561, 4, 104, 21);
-    QTest::newRow("browser") << "WebBrowser1" << QRect(0, 29, 825, 480 - 29 - 22);
-    QTest::newRow("header strip") << "StatusBar2" << QRect(0, 480 - 22, 825, 22);
+    QTest::newRow("tool bar") << "toolBar" << QRect(0, 0, 825, 29);
+    QTest::newRow("Back") << "backButton" << QRect(0, 4, 50, 21);
+    QTest::newRow("Forward") << "forwardButton" << QRect(50, 4, 50, 21);
+    QTest::newRow("address box") << "addressBox" << QRect(107, 3, 388, 22);
+    QTest::newRow("Go") << "goButton" << QRect(503, 4, 50, 21);
+    QTest::newRow("progress bar") << "progressBar" << QRect(561, 4, 104, 21);
+    QTest::newRow("browser") << "browserView" << QRect(0, 29, 825, 480 - 29 - 22);
+    QTest::newRow("header strip") << "statusStrip" << QRect(0, 480 - 22, 825, 22);
 }
 
 void BrowserPaneTest::layout()
@@ -150,9 +150,9 @@ void BrowserPaneTest::toolButtons_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tooltip");
 
-    QTest::newRow("Back") << "ToolButton19" << "Назад" << "Назад";
-    QTest::newRow("Forward") << "ToolButton21" << "Вперед" << "Вперед";
-    QTest::newRow("Go") << "ToolButton1" << "Перейти" << "";
+    QTest::newRow("Back") << "backButton" << "Назад" << "Назад";
+    QTest::newRow("Forward") << "forwardButton" << "Вперед" << "Вперед";
+    QTest::newRow("Go") << "goButton" << "Перейти" << "";
 }
 
 void BrowserPaneTest::toolButtons()
@@ -171,7 +171,7 @@ void BrowserPaneTest::toolButtons()
 
 void BrowserPaneTest::statusBar2Sections()
 {
-    QHeaderView *strip = m_pane->StatusBar2;
+    QHeaderView *strip = m_pane->statusStrip;
     QCOMPARE(strip->count(), 2);
     QCOMPARE(strip->sectionSize(0), 230);
     QCOMPARE(strip->sectionSize(1), 470);
@@ -182,7 +182,7 @@ void BrowserPaneTest::statusBar2Sections()
 
 void BrowserPaneTest::statusBar2SectionsKeepTheirMaximum()
 {
-    QHeaderView *strip = m_pane->StatusBar2;
+    QHeaderView *strip = m_pane->statusStrip;
     strip->resizeSection(0, 800);
     strip->resizeSection(1, 1500);
     QCOMPARE(strip->sectionSize(0), 500);
@@ -193,7 +193,7 @@ void BrowserPaneTest::statusBar2SectionsKeepTheirMaximum()
 
 void BrowserPaneTest::progressBarStartsEmptyAndContinuous()
 {
-    QProgressBar *bar = m_pane->ProgressBar1;
+    QProgressBar *bar = m_pane->progressBar;
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 0);
@@ -216,8 +216,8 @@ void BrowserPaneTest::goSendsTheTextUnchanged_data()
 void BrowserPaneTest::goSendsTheTextUnchanged()
 {
     QFETCH(QString, text);
-    m_pane->IEAddress1->setEditText(text);
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    m_pane->addressBox->setEditText(text);
+    QTest::mouseClick(m_pane->goButton, Qt::LeftButton);
     QCOMPARE(m_engine->loaded, QStringList{text});
 }
 
@@ -233,8 +233,8 @@ void BrowserPaneTest::goWithBlankAddressLoadsNothing_data()
 void BrowserPaneTest::goWithBlankAddressLoadsNothing()
 {
     QFETCH(QString, text);
-    m_pane->IEAddress1->setEditText(text);
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    m_pane->addressBox->setEditText(text);
+    QTest::mouseClick(m_pane->goButton, Qt::LeftButton);
     QVERIFY(m_engine->loaded.isEmpty());
 }
 
@@ -243,11 +243,11 @@ void BrowserPaneTest::backAndForwardMoveThroughHistory()
     m_engine->finishLoad(QStringLiteral("http://a/"));
     m_engine->finishLoad(QStringLiteral("http://b/"));
 
-    QTest::mouseClick(m_pane->ToolButton19, Qt::LeftButton);
+    QTest::mouseClick(m_pane->backButton, Qt::LeftButton);
     QCOMPARE(m_engine->backCalls, 1);
     QCOMPARE(m_engine->url(), QUrl(QStringLiteral("http://a/")));
 
-    QTest::mouseClick(m_pane->ToolButton21, Qt::LeftButton);
+    QTest::mouseClick(m_pane->forwardButton, Qt::LeftButton);
     QCOMPARE(m_engine->forwardCalls, 1);
     QCOMPARE(m_engine->url(), QUrl(QStringLiteral("http://b/")));
 }
@@ -258,10 +258,10 @@ void BrowserPaneTest::backOrForwardWithNoPageShowsErrorBox_data()
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<int>("current");
 
-    QTest::newRow("Back, nothing loaded") << "ToolButton19" << QStringList() << -1;
-    QTest::newRow("Back on the first page") << "ToolButton19" << QStringList{"http://a/", "http://b/"} << 0;
-    QTest::newRow("Forward, nothing loaded") << "ToolButton21" << QStringList() << -1;
-    QTest::newRow("Forward on the last page") << "ToolButton21" << QStringList{"http://a/", "http://b/"} << 1;
+    QTest::newRow("Back, nothing loaded") << "backButton" << QStringList() << -1;
+    QTest::newRow("Back on the first page") << "backButton" << QStringList{"http://a/", "http://b/"} << 0;
+    QTest::newRow("Forward, nothing loaded") << "forwardButton" << QStringList() << -1;
+    QTest::newRow("Forward on the last page") << "forwardButton" << QStringList{"http://a/", "http://b/"} << 1;
 }
 
 void BrowserPaneTest::backOrForwardWithNoPageShowsErrorBox()
@@ -311,13 +311,13 @@ void BrowserPaneTest::beforeNavigateSetsBoxAndSection1_data()
 void BrowserPaneTest::beforeNavigateSetsBoxAndSection1()
 {
     QFETCH(QStringList, announced);
-    m_pane->IEAddress1->setEditText(QStringLiteral("typed text"));
+    m_pane->addressBox->setEditText(QStringLiteral("typed text"));
     for (const QString &address : announced)
         emit m_engine->beforeNavigate(QUrl(address));
     const QString expected = QUrl(announced.last()).toString();
-    QCOMPARE(m_pane->IEAddress1->currentText(), expected);
+    QCOMPARE(m_pane->addressBox->currentText(), expected);
     QCOMPARE(section1(*m_pane), expected);
-    QCOMPARE(m_pane->StatusBar2->model()->headerData(0, Qt::Horizontal).toString(), QString());
+    QCOMPARE(m_pane->statusStrip->model()->headerData(0, Qt::Horizontal).toString(), QString());
 }
 
 void BrowserPaneTest::addressChangeWithoutNavigationShows_data()
@@ -343,9 +343,9 @@ void BrowserPaneTest::addressChangeWithoutNavigationShows()
     QFETCH(QString, box);
     QFETCH(QString, section1);
     emit m_engine->beforeNavigate(QUrl(announced));
-    m_pane->IEAddress1->setEditText(TypedMeanwhile);
+    m_pane->addressBox->setEditText(TypedMeanwhile);
     emit m_engine->urlChanged(QUrl(changed));
-    QCOMPARE(m_pane->IEAddress1->currentText(), box);
+    QCOMPARE(m_pane->addressBox->currentText(), box);
     QCOMPARE(::section1(*m_pane), section1);
 }
 
@@ -371,14 +371,14 @@ void BrowserPaneTest::progressSetsBarAndReadText()
     QFETCH(QString, readText);
     for (const auto &[progress, progressMax] : reports)
         emit m_engine->progressChange(progress, progressMax);
-    QCOMPARE(m_pane->ProgressBar1->value(), bar);
+    QCOMPARE(m_pane->progressBar->value(), bar);
     QCOMPARE(m_pane->readText(), readText);
 }
 
 void BrowserPaneTest::enterInBoxNavigates()
 {
     // Keys reach the box, which hands them to its line edit.
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("http://127.0.0.1/typed"));
     QTest::keyClick(box, Qt::Key_Return);
@@ -387,7 +387,7 @@ void BrowserPaneTest::enterInBoxNavigates()
 
 void BrowserPaneTest::enterInEmptyBoxDoesNothing()
 {
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(m_engine->loaded.isEmpty());
@@ -396,7 +396,7 @@ void BrowserPaneTest::enterInEmptyBoxDoesNothing()
 void BrowserPaneTest::choosingFromListNavigates()
 {
     makePane({QStringLiteral("http://127.0.0.1/one"), QStringLiteral("http://127.0.0.1/two")});
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->showPopup();
     QAbstractItemView *list = box->view();
     QTRY_VERIFY(list->isVisible());
@@ -409,7 +409,7 @@ void BrowserPaneTest::choosingFromListNavigates()
 void BrowserPaneTest::typingCompletesFromHistory()
 {
     makePane({QStringLiteral("http://127.0.0.1/one"), QStringLiteral("http://127.0.0.1/two")});
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("http://127.0.0.1/t"));
     QCOMPARE(box->currentText(), QStringLiteral("http://127.0.0.1/two"));
@@ -419,7 +419,7 @@ void BrowserPaneTest::typingCompletesFromHistory()
 
 void BrowserPaneTest::typedNavigationShowsFinalAddressAndJoinsList()
 {
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setEditText(QStringLiteral("127.0.0.1/start"));
     QTest::keyClick(box, Qt::Key_Return);
     emit m_engine->beforeNavigate(QUrl(QStringLiteral("http://127.0.0.1/start")));
@@ -441,7 +441,7 @@ void BrowserPaneTest::typedNavigationShowsFinalAddressAndJoinsList()
 
 void BrowserPaneTest::failedTypedNavigationJoinsNothing()
 {
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setEditText(QStringLiteral("http://127.0.0.1:1/"));
     QTest::keyClick(box, Qt::Key_Return);
     m_engine->finishLoad(QString(), false);
@@ -452,15 +452,15 @@ void BrowserPaneTest::linkNavigationJoinsNothing()
 {
     emit m_engine->beforeNavigate(QUrl(QStringLiteral("http://127.0.0.1/link")));
     m_engine->finishLoad(QStringLiteral("http://127.0.0.1/link"));
-    QCOMPARE(m_pane->IEAddress1->count(), 0);
-    QCOMPARE(m_pane->IEAddress1->currentText(), QStringLiteral("http://127.0.0.1/link"));
+    QCOMPARE(m_pane->addressBox->count(), 0);
+    QCOMPARE(m_pane->addressBox->currentText(), QStringLiteral("http://127.0.0.1/link"));
 }
 
 void BrowserPaneTest::goJoinsNothing()
 {
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setEditText(QStringLiteral("http://127.0.0.1/go"));
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(m_pane->goButton, Qt::LeftButton);
     QCOMPARE(m_engine->loaded, QStringList{QStringLiteral("http://127.0.0.1/go")});
     m_engine->finishLoad(QStringLiteral("http://127.0.0.1/go"));
     QCOMPARE(box->count(), 0);
@@ -470,7 +470,7 @@ void BrowserPaneTest::goJoinsNothing()
     box->setEditText(QStringLiteral("http://127.0.0.1/entered"));
     QTest::keyClick(box, Qt::Key_Return);
     box->setEditText(QStringLiteral("http://127.0.0.1/go-instead"));
-    QTest::mouseClick(m_pane->ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(m_pane->goButton, Qt::LeftButton);
     m_engine->finishLoad(QStringLiteral("http://127.0.0.1/go-instead"));
     QCOMPARE(box->count(), 0);
 }
@@ -481,7 +481,7 @@ void BrowserPaneTest::listHoldsTheHistoryAtStartAndAtMost25()
     for (int i = 0; i < 25; ++i)
         typed << QStringLiteral("http://127.0.0.1/%1").arg(i);
     makePane(typed);
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     QCOMPARE(box->count(), 25);
     QCOMPARE(box->itemText(0), typed.first());
     QVERIFY(box->currentText().isEmpty());
@@ -512,7 +512,7 @@ void BrowserPaneTest::httpsColoursTheBox()
     QFETCH(bool, tooltipColour);
     // Assumes the palette tells the two colours apart, as every style does.
     QVERIFY(QApplication::palette().color(QPalette::ToolTipBase) != QApplication::palette().color(QPalette::Base));
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setEditText(QStringLiteral("https://first/"));
     box->setEditText(text);
     const QColor expected = QApplication::palette().color(tooltipColour ? QPalette::ToolTipBase : QPalette::Base);
@@ -522,7 +522,7 @@ void BrowserPaneTest::httpsColoursTheBox()
 void BrowserPaneTest::titleIsTheBoxTooltip()
 {
     emit m_engine->titleChanged(QStringLiteral("Заголовок страницы"));
-    QCOMPARE(m_pane->IEAddress1->toolTip(), QStringLiteral("Заголовок страницы"));
+    QCOMPARE(m_pane->addressBox->toolTip(), QStringLiteral("Заголовок страницы"));
 }
 
 void BrowserPaneTest::menuShortcutsWinInTheAddressBox_data()
@@ -558,7 +558,7 @@ void BrowserPaneTest::menuShortcutsWinInTheAddressBox()
         m_pane->setMenuShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N), key});
     m_pane->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
-    browser::AddressBox *box = m_pane->IEAddress1;
+    browser::AddressBox *box = m_pane->addressBox;
     box->setEditText(QStringLiteral("http://127.0.0.1/kept"));
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
@@ -576,4 +576,4 @@ void BrowserPaneTest::menuShortcutsWinInTheAddressBox()
 }
 
 QTEST_MAIN(BrowserPaneTest)
-#include "tst_BrowserPane.moc"
+#include "BrowserPaneTest.moc"

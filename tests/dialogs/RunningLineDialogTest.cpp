@@ -1,7 +1,7 @@
 #include "support/DialogTestSupport.h"
 
 #include "dialogs/ColorDropDown.h"
-#include "dialogs/RunLineForm.h"
+#include "dialogs/RunningLineDialog.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -46,7 +46,7 @@ bool pickFromPanel(ColorDropDown *dropDown, const char *choiceName)
 
 } // namespace
 
-class RunLineFormTest : public QObject
+class RunningLineDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -74,17 +74,17 @@ private:
     QPalette m_palette;
 };
 
-void RunLineFormTest::initTestCase()
+void RunningLineDialogTest::initTestCase()
 {
     m_palette = QApplication::palette();
 }
 
-void RunLineFormTest::cleanup()
+void RunningLineDialogTest::cleanup()
 {
     QApplication::setPalette(m_palette);
 }
 
-void RunLineFormTest::composeTag_data()
+void RunningLineDialogTest::composeTag_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("type");
@@ -113,7 +113,7 @@ void RunLineFormTest::composeTag_data()
                                             << "^run::FFFFFF:::000000^^";
 }
 
-void RunLineFormTest::composeTag()
+void RunningLineDialogTest::composeTag()
 {
     QFETCH(QString, text);
     QFETCH(QString, type);
@@ -123,13 +123,13 @@ void RunLineFormTest::composeTag()
     QFETCH(QString, background);
     QFETCH(QString, tag);
 
-    TRunLineF dialog;
-    auto *editText = child<QLineEdit>(&dialog, "EditText");
-    auto *typeBox = child<QComboBox>(&dialog, "ComboBoxType");
-    auto *directionBox = child<QComboBox>(&dialog, "ComboBoxPosition");
-    auto *editLoop = child<QLineEdit>(&dialog, "EditLoop");
-    auto *colText = child<ColorDropDown>(&dialog, "ColText");
-    auto *colBg = child<ColorDropDown>(&dialog, "ColBg");
+    RunningLineDialog dialog;
+    auto *editText = child<QLineEdit>(&dialog, "textEdit");
+    auto *typeBox = child<QComboBox>(&dialog, "kindBox");
+    auto *directionBox = child<QComboBox>(&dialog, "positionBox");
+    auto *editLoop = child<QLineEdit>(&dialog, "loopEdit");
+    auto *colText = child<ColorDropDown>(&dialog, "textColorBox");
+    auto *colBg = child<ColorDropDown>(&dialog, "backgroundColorBox");
     QVERIFY(editText && typeBox && directionBox && editLoop && colText && colBg);
     editText->setText(text);
     typeBox->setEditText(type);
@@ -140,7 +140,7 @@ void RunLineFormTest::composeTag()
     QCOMPARE(dialog.composeTag(), tag);
 }
 
-void RunLineFormTest::typedIntoTheLists_data()
+void RunningLineDialogTest::typedIntoTheLists_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
@@ -149,27 +149,27 @@ void RunLineFormTest::typedIntoTheLists_data()
 
     // Leaving the box must neither change the case to the list's entry nor
     // add the text to the list.
-    QTest::newRow("type in lower case, Tab") << "ComboBoxType" << "scroll" << false
+    QTest::newRow("type in lower case, Tab") << "kindBox" << "scroll" << false
                                              << "^run:scroll:FFFFFF:left:100:000000^Привет^";
-    QTest::newRow("type in lower case, Enter") << "ComboBoxType" << "scroll" << true
+    QTest::newRow("type in lower case, Enter") << "kindBox" << "scroll" << true
                                                << "^run:scroll:FFFFFF:left:100:000000^Привет^";
-    QTest::newRow("type not in the list, Enter") << "ComboBoxType" << "Bounce" << true
+    QTest::newRow("type not in the list, Enter") << "kindBox" << "Bounce" << true
                                                  << "^run:Bounce:FFFFFF:left:100:000000^Привет^";
-    QTest::newRow("direction in upper case, Tab") << "ComboBoxPosition" << "RIGHT" << false
+    QTest::newRow("direction in upper case, Tab") << "positionBox" << "RIGHT" << false
                                                   << "^run:Scroll:FFFFFF:RIGHT:100:000000^Привет^";
-    QTest::newRow("direction emptied, Enter") << "ComboBoxPosition" << "" << true
+    QTest::newRow("direction emptied, Enter") << "positionBox" << "" << true
                                               << "^run:Scroll:FFFFFF::100:000000^Привет^";
 }
 
-void RunLineFormTest::typedIntoTheLists()
+void RunningLineDialogTest::typedIntoTheLists()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(bool, enter);
     QFETCH(QString, tag);
 
-    TRunLineF dialog;
-    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    RunningLineDialog dialog;
+    QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
     auto *list = dialog.findChild<QComboBox *>(box);
     QVERIFY(list);
     const int entries = list->count();
@@ -182,7 +182,7 @@ void RunLineFormTest::typedIntoTheLists()
             QTest::keyClick(list->lineEdit(), Qt::Key_Return);
         } else {
             QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
         }
     });
     dialog.openFor(QStringLiteral("Привет"));
@@ -193,27 +193,27 @@ void RunLineFormTest::typedIntoTheLists()
     QCOMPARE(list->count(), entries);
 }
 
-void RunLineFormTest::colorsFromThePanel_data()
+void RunningLineDialogTest::colorsFromThePanel_data()
 {
     QTest::addColumn<QString>("dropDown");
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("textColorString");
     QTest::addColumn<QString>("backgroundColorString");
 
-    QTest::newRow("red text") << "ColText" << "color_FF0000" << "FF0000" << "FFFFFF";
-    QTest::newRow("automatic background") << "ColBg" << "automaticChoice" << "000000" << "000000";
-    QTest::newRow("grey background") << "ColBg" << "color_969696" << "000000" << "969696";
-    QTest::newRow("white text") << "ColText" << "color_FFFFFF" << "FFFFFF" << "FFFFFF";
+    QTest::newRow("red text") << "textColorBox" << "color_FF0000" << "FF0000" << "FFFFFF";
+    QTest::newRow("automatic background") << "backgroundColorBox" << "automaticChoice" << "000000" << "000000";
+    QTest::newRow("grey background") << "backgroundColorBox" << "color_969696" << "000000" << "969696";
+    QTest::newRow("white text") << "textColorBox" << "color_FFFFFF" << "FFFFFF" << "FFFFFF";
 }
 
-void RunLineFormTest::colorsFromThePanel()
+void RunningLineDialogTest::colorsFromThePanel()
 {
     QFETCH(QString, dropDown);
     QFETCH(QString, choice);
     QFETCH(QString, textColorString);
     QFETCH(QString, backgroundColorString);
 
-    TRunLineF dialog;
+    RunningLineDialog dialog;
     QCOMPARE(dialog.textColorString(), QStringLiteral("000000"));
     QCOMPARE(dialog.backgroundColorString(), QStringLiteral("FFFFFF"));
     auto *button = dialog.findChild<ColorDropDown *>(dropDown);
@@ -224,25 +224,25 @@ void RunLineFormTest::colorsFromThePanel()
     QVERIFY(pickFromPanel(button, qPrintable(choice)));
     QCOMPARE(dialog.textColorString(), textColorString);
     QCOMPARE(dialog.backgroundColorString(), backgroundColorString);
-    child<QLineEdit>(&dialog, "EditText")->setText(QStringLiteral("Привет"));
+    child<QLineEdit>(&dialog, "textEdit")->setText(QStringLiteral("Привет"));
     QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:%1:left:100:%2^Привет^")
                                       .arg(backgroundColorString, textColorString));
 }
 
-void RunLineFormTest::systemColorForTheBackground()
+void RunningLineDialogTest::systemColorForTheBackground()
 {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Highlight, QColor(0x12, 0x34, 0x56));
     QApplication::setPalette(palette);
 
-    TRunLineF dialog;
-    auto *colBg = child<ColorDropDown>(&dialog, "ColBg");
+    RunningLineDialog dialog;
+    auto *colBg = child<ColorDropDown>(&dialog, "backgroundColorBox");
     QVERIFY(colBg);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(pickFromPanel(colBg, "systemColor_Highlight"));
     QVERIFY(colBg->color() == markup::ColorChoice(markup::SystemColor{QPalette::Highlight}));
-    child<QLineEdit>(&dialog, "EditText")->setText(QStringLiteral("Привет"));
+    child<QLineEdit>(&dialog, "textEdit")->setText(QStringLiteral("Привет"));
     QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:123456:left:100:000000^Привет^"));
 
     // The choice stays "the highlight colour", so a new palette is followed,
@@ -254,7 +254,7 @@ void RunLineFormTest::systemColorForTheBackground()
     QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:ABCDEF:left:100:000000^Привет^"));
 }
 
-void RunLineFormTest::otherColorsChooser_data()
+void RunningLineDialogTest::otherColorsChooser_data()
 {
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("textColorString");
@@ -263,13 +263,13 @@ void RunLineFormTest::otherColorsChooser_data()
     QTest::newRow("chooser cancelled") << false << "FF0000";
 }
 
-void RunLineFormTest::otherColorsChooser()
+void RunningLineDialogTest::otherColorsChooser()
 {
     QFETCH(bool, accepted);
     QFETCH(QString, textColorString);
 
-    TRunLineF dialog;
-    auto *colText = child<ColorDropDown>(&dialog, "ColText");
+    RunningLineDialog dialog;
+    auto *colText = child<ColorDropDown>(&dialog, "textColorBox");
     QVERIFY(colText);
     colText->setColor(markup::Rgb{255, 0, 0});
     dialog.show();
@@ -294,7 +294,7 @@ void RunLineFormTest::otherColorsChooser()
     QCOMPARE(dialog.textColorString(), textColorString);
 }
 
-void RunLineFormTest::panelChoices()
+void RunningLineDialogTest::panelChoices()
 {
     ColorDropDown dropDown;
     auto *panel = dropDown.menu();
@@ -312,28 +312,28 @@ void RunLineFormTest::panelChoices()
         QVERIFY2(panel->findChild<QAbstractButton *>(QStringLiteral("systemColor_") + QLatin1String(role)), role);
 }
 
-void RunLineFormTest::okInsertsTagAndHides_data()
+void RunningLineDialogTest::okInsertsTagAndHides_data()
 {
     QTest::addColumn<QString>("pressedOn");
 
-    QTest::newRow("click on OK") << "Button1";
-    QTest::newRow("Enter in the text field") << "EditText";
-    QTest::newRow("Enter in the type box") << "ComboBoxType";
-    QTest::newRow("Enter on a colour button") << "ColBg";
+    QTest::newRow("click on OK") << "okButton";
+    QTest::newRow("Enter in the text field") << "textEdit";
+    QTest::newRow("Enter in the type box") << "kindBox";
+    QTest::newRow("Enter on a colour button") << "backgroundColorBox";
 }
 
-void RunLineFormTest::okInsertsTagAndHides()
+void RunningLineDialogTest::okInsertsTagAndHides()
 {
     QFETCH(QString, pressedOn);
 
-    TRunLineF dialog;
-    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    RunningLineDialog dialog;
+    QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
         auto *target = dialog.findChild<QWidget *>(pressedOn);
         QVERIFY(target);
         if (auto *box = qobject_cast<QComboBox *>(target))
             target = box->lineEdit();
-        if (pressedOn == QLatin1String("Button1"))
+        if (pressedOn == QLatin1String("okButton"))
             QTest::mouseClick(target, Qt::LeftButton);
         else {
             target->setFocus();
@@ -349,7 +349,7 @@ void RunLineFormTest::okInsertsTagAndHides()
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^run:Scroll:FFFFFF:left:100:000000^Привет^"));
 }
 
-void RunLineFormTest::cancelCloseBoxAndEscape_data()
+void RunningLineDialogTest::cancelCloseBoxAndEscape_data()
 {
     QTest::addColumn<QString>("how");
 
@@ -358,20 +358,20 @@ void RunLineFormTest::cancelCloseBoxAndEscape_data()
     QTest::newRow("Esc, then close box") << "Esc";
 }
 
-void RunLineFormTest::cancelCloseBoxAndEscape()
+void RunningLineDialogTest::cancelCloseBoxAndEscape()
 {
     QFETCH(QString, how);
 
-    TRunLineF dialog;
-    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
+    RunningLineDialog dialog;
+    QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
     bool shownAfterEscape = true;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
         if (how == QStringLiteral("Отмена")) {
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
             return;
         }
         if (how == QLatin1String("Esc")) {
-            QTest::keyClick(child<QLineEdit>(&dialog, "EditLoop"), Qt::Key_Escape);
+            QTest::keyClick(child<QLineEdit>(&dialog, "loopEdit"), Qt::Key_Escape);
             shownAfterEscape = dialog.isVisible();
         }
         dialog.close();
@@ -385,15 +385,15 @@ void RunLineFormTest::cancelCloseBoxAndEscape()
     QCOMPARE(inserted.count(), 0);
 }
 
-void RunLineFormTest::fieldsKeptAcrossOpenings()
+void RunningLineDialogTest::fieldsKeptAcrossOpenings()
 {
-    TRunLineF dialog;
-    QSignalSpy inserted(&dialog, &TRunLineF::insertTag);
-    auto *editText = child<QLineEdit>(&dialog, "EditText");
-    auto *typeBox = child<QComboBox>(&dialog, "ComboBoxType");
-    auto *directionBox = child<QComboBox>(&dialog, "ComboBoxPosition");
-    auto *editLoop = child<QLineEdit>(&dialog, "EditLoop");
-    auto *colText = child<ColorDropDown>(&dialog, "ColText");
+    RunningLineDialog dialog;
+    QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
+    auto *editText = child<QLineEdit>(&dialog, "textEdit");
+    auto *typeBox = child<QComboBox>(&dialog, "kindBox");
+    auto *directionBox = child<QComboBox>(&dialog, "positionBox");
+    auto *editLoop = child<QLineEdit>(&dialog, "loopEdit");
+    auto *colText = child<ColorDropDown>(&dialog, "textColorBox");
     QVERIFY(editText && typeBox && directionBox && editLoop && colText);
 
     {   // Everything but the text changed, then "Отмена".
@@ -405,7 +405,7 @@ void RunLineFormTest::fieldsKeptAcrossOpenings()
             editLoop->selectAll();
             typeText(editLoop, QStringLiteral("50"));
             picked = pickFromPanel(colText, "color_FF0000");
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button2"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
         });
         dialog.openFor(QStringLiteral("Привет"));
         QVERIFY(waiter.acted());
@@ -415,7 +415,7 @@ void RunLineFormTest::fieldsKeptAcrossOpenings()
     {   // Opened with nothing selected.
         WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
             textOnOpening = editText->text();
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
         });
         dialog.openFor(QString());
         QVERIFY(waiter.acted());
@@ -426,5 +426,5 @@ void RunLineFormTest::fieldsKeptAcrossOpenings()
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^run:Alternate:FFFFFF:right:50:FF0000^^"));
 }
 
-QTEST_MAIN(RunLineFormTest)
-#include "tst_RunLineForm.moc"
+QTEST_MAIN(RunningLineDialogTest)
+#include "RunningLineDialogTest.moc"

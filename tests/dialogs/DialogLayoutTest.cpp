@@ -1,11 +1,11 @@
 #include "support/DialogTestSupport.h"
 
-#include "dialogs/FinishForm.h"
-#include "dialogs/ImageForm.h"
-#include "dialogs/ImageLinkForm.h"
-#include "dialogs/ImageWidthForm.h"
-#include "dialogs/LinkForm.h"
-#include "dialogs/RunLineForm.h"
+#include "dialogs/ConversionDialog.h"
+#include "dialogs/PictureDialog.h"
+#include "dialogs/PictureLinkDialog.h"
+#include "dialogs/SizedPictureDialog.h"
+#include "dialogs/LinkDialog.h"
+#include "dialogs/RunningLineDialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -18,17 +18,17 @@ namespace {
 
 std::unique_ptr<QDialog> make(const QString &className)
 {
-    if (className == QLatin1String("TLinkF"))
-        return std::make_unique<TLinkF>();
-    if (className == QLatin1String("TImageF"))
-        return std::make_unique<TImageF>();
-    if (className == QLatin1String("TImageWidthF"))
-        return std::make_unique<TImageWidthF>();
-    if (className == QLatin1String("TImageLinkF"))
-        return std::make_unique<TImageLinkF>();
-    if (className == QLatin1String("TRunLineF"))
-        return std::make_unique<TRunLineF>();
-    return std::make_unique<TFinishF>();
+    if (className == QLatin1String("LinkDialog"))
+        return std::make_unique<LinkDialog>();
+    if (className == QLatin1String("PictureDialog"))
+        return std::make_unique<PictureDialog>();
+    if (className == QLatin1String("SizedPictureDialog"))
+        return std::make_unique<SizedPictureDialog>();
+    if (className == QLatin1String("PictureLinkDialog"))
+        return std::make_unique<PictureLinkDialog>();
+    if (className == QLatin1String("RunningLineDialog"))
+        return std::make_unique<RunningLineDialog>();
+    return std::make_unique<ConversionDialog>();
 }
 
 } // namespace
@@ -53,32 +53,32 @@ void DialogLayoutTest::layout_data()
     const QStringList pictureTexts{"OK", "ID картинки:", "Название:", "Оригинальный размер", "Отмена",
                                    "Формат рисунка:"};
 
-    QTest::newRow("TLinkF") << "Ссылка" << QSize(302, 136)
+    QTest::newRow("LinkDialog") << "Ссылка" << QSize(302, 136)
                             << QStringList{"Адрес:", "E-mail", "OK", "Отмена", "Текст ссылки:", "URL"}
-                            << QStringList{"EditText=193", "EditLink=193"}
+                            << QStringList{"textEdit=193", "addressEdit=193"}
                             // Only the checked radio button is a tab stop.
-                            << QStringList{"EditText", "EditLink", "RadioButton1", "Button1", "Button2"};
-    QTest::newRow("TImageF") << "Рисунок" << QSize(304, 151) << pictureTexts
-                             << QStringList{"EditID=59", "ComboBox2=59", "Edit1=187"}
-                             << QStringList{"EditID", "CheckBox2", "Button1", "Button2", "Edit1", "ComboBox2"};
-    QTest::newRow("TImageWidthF") << "Рисунок" << QSize(310, 176)
+                            << QStringList{"textEdit", "addressEdit", "urlButton", "okButton", "cancelButton"};
+    QTest::newRow("PictureDialog") << "Рисунок" << QSize(304, 151) << pictureTexts
+                             << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187"}
+                             << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
+    QTest::newRow("SizedPictureDialog") << "Рисунок" << QSize(310, 176)
                                   << pictureTexts + QStringList{"Ширина:", "пикселей"}
-                                  << QStringList{"EditID=59", "ComboBox2=59", "Edit1=195", "EditW=41"}
-                                  << QStringList{"EditID", "CheckBox2", "Button1", "Button2", "Edit1", "ComboBox2"};
-    QTest::newRow("TImageLinkF") << "Рисунок-ссылка" << QSize(304, 174) << pictureTexts + QStringList{"Ссылка:"}
-                                 << QStringList{"EditID=59", "ComboBox2=59", "Edit1=187", "Edit2=187"}
-                                 << QStringList{"EditID", "CheckBox2", "Button1", "Button2", "Edit1", "ComboBox2",
-                                                "Edit2"};
-    QTest::newRow("TRunLineF") << "Бегущая строка" << QSize(256, 190)
+                                  << QStringList{"idEdit=59", "formatBox=59", "titleEdit=195", "widthEdit=41"}
+                                  << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
+    QTest::newRow("PictureLinkDialog") << "Рисунок-ссылка" << QSize(304, 174) << pictureTexts + QStringList{"Ссылка:"}
+                                 << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187", "addressEdit=187"}
+                                 << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox",
+                                                "addressEdit"};
+    QTest::newRow("RunningLineDialog") << "Бегущая строка" << QSize(256, 190)
                                << QStringList{"Направление:", "OK", "Отмена", "Продолжительность:", "Текст:",
                                               "Тип бегущей строки:", "Цвет текста:", "Цвет фона:"}
-                               << QStringList{"EditText=177", "ComboBoxType=89", "ColText=89", "ColBg=89",
-                                              "ComboBoxPosition=89", "EditLoop=89"}
-                               << QStringList{"EditText", "EditLoop", "ComboBoxType", "ComboBoxPosition", "ColText",
-                                              "ColBg", "Button2", "Button1"};
-    QTest::newRow("TFinishF") << "Преобразование" << QSize(351, 112)
+                               << QStringList{"textEdit=177", "kindBox=89", "textColorBox=89", "backgroundColorBox=89",
+                                              "positionBox=89", "loopEdit=89"}
+                               << QStringList{"textEdit", "loopEdit", "kindBox", "positionBox", "textColorBox",
+                                              "backgroundColorBox", "cancelButton", "okButton"};
+    QTest::newRow("ConversionDialog") << "Преобразование" << QSize(351, 112)
                               << QStringList{"Готовый текст:", "Нажмите \"OK\" для копирования текста", "OK"}
-                              << QStringList{"Edit1=321"} << QStringList{"Edit1", "Button1"};
+                              << QStringList{"resultEdit=321"} << QStringList{"resultEdit", "okButton"};
 }
 
 void DialogLayoutTest::layout()
@@ -114,11 +114,11 @@ void DialogLayoutTest::layout()
         QCOMPARE(control->width(), entry.section(QLatin1Char('='), 1).toInt());
     }
 
-    auto *ok = child<QPushButton>(dialog.get(), "Button1");
+    auto *ok = child<QPushButton>(dialog.get(), "okButton");
     QVERIFY(ok);
     QVERIFY(ok->isDefault());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    if (auto *cancel = child<QPushButton>(dialog.get(), "Button2"))
+    if (auto *cancel = child<QPushButton>(dialog.get(), "cancelButton"))
         QVERIFY(!cancel->isDefault());
 
     dialog->show();
@@ -137,4 +137,4 @@ void DialogLayoutTest::layout()
 }
 
 QTEST_MAIN(DialogLayoutTest)
-#include "tst_DialogLayout.moc"
+#include "DialogLayoutTest.moc"

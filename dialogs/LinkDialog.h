@@ -7,12 +7,12 @@ class QPushButton;
 class QRadioButton;
 
 // "Ссылка": builds the link tag from a link text and an address.
-class TLinkF : public QDialog
+class LinkDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TLinkF(QWidget *parent = nullptr);
+    explicit LinkDialog(QWidget *parent = nullptr);
 
     // Puts the editor's selected text into the link text field and shows the
     // dialog modally; the other fields keep what they held.
@@ -27,15 +27,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void Button1Click();
-    void Button2Click();
+    void chooseUrl();
+    void chooseMail();
+    void insertAndClose();
+    void cancel();
 
-    QLineEdit *EditText = nullptr;
-    QRadioButton *RadioButton1 = nullptr;
-    QRadioButton *RadioButton2 = nullptr;
-    QLineEdit *EditLink = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    QLineEdit *m_textEdit = nullptr;
+    QRadioButton *m_urlButton = nullptr;
+    QRadioButton *m_mailButton = nullptr;
+    QLineEdit *m_addressEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "support/DialogTestSupport.h"
 
 #include "browser/SiteAddresses.h"
-#include "dialogs/AboutForm.h"
+#include "dialogs/AboutDialog.h"
 #include "platform/ShellOpen.h"
 
 #include <QLabel>
@@ -38,7 +38,7 @@ QColor textColour(const QWidget *widget)
 
 } // namespace
 
-class AboutFormTest : public QObject
+class AboutDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -74,14 +74,14 @@ private slots:
     void escapeDoesNothing();
 };
 
-void AboutFormTest::initTestCase()
+void AboutDialogTest::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Larkspire Page Editor"));
 }
 
-void AboutFormTest::window()
+void AboutDialogTest::window()
 {
-    TAboutF about;
+    AboutDialog about;
     QCOMPARE(about.windowTitle(), QStringLiteral("AboutF"));
     QCOMPARE(about.size(), QSize(344, 175));
     QCOMPARE(about.minimumSize(), QSize(344, 175));
@@ -89,48 +89,48 @@ void AboutFormTest::window()
     QCOMPARE(about.font().pixelSize(), 11);
 }
 
-void AboutFormTest::centredOnTheScreen()
+void AboutDialogTest::centredOnTheScreen()
 {
     // Centred on the screen, not on the window that owns it.
     QWidget owner;
     owner.setGeometry(0, 0, 200, 150);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    TAboutF about(&owner);
+    AboutDialog about(&owner);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     const QPoint screenCentre = about.screen()->availableGeometry().center();
     QTRY_VERIFY((about.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
 }
 
-void AboutFormTest::layout_data()
+void AboutDialogTest::layout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("position"); // in its parent: the header panel or the client area
     QTest::addColumn<QSize>("size");      // invalid: sized by its text
 
-    QTest::newRow("header") << "Panel1" << QPoint(0, 0) << QSize(344, 49);
-    QTest::newRow("name") << "Label1" << QPoint(8, 5) << QSize();
-    QTest::newRow("name, second part") << "Label8" << QPoint(136, 5) << QSize();
-    QTest::newRow("version") << "Label2" << QPoint(26, 30) << QSize();
-    QTest::newRow("edition") << "Label7" << QPoint(104, 30) << QSize();
-    QTest::newRow("icon") << "Image1" << QPoint(304, 9) << QSize(32, 32);
-    QTest::newRow("author line") << "Label3" << QPoint(8, 64) << QSize();
-    QTest::newRow("mail line") << "Label5" << QPoint(16, 80) << QSize();
-    QTest::newRow("site line") << "Label6" << QPoint(16, 112) << QSize();
-    QTest::newRow("mail link") << "Label4" << QPoint(232, 80) << QSize();
-    QTest::newRow("site link") << "Label9" << QPoint(224, 112) << QSize();
-    QTest::newRow("rule") << "Bevel1" << QPoint(16, 136) << QSize(313, 2);
-    QTest::newRow("report button") << "Button2" << QPoint(8, 144) << QSize(129, 25);
-    QTest::newRow("close button") << "Button1" << QPoint(256, 144) << QSize(75, 25);
+    QTest::newRow("header") << "bannerPanel" << QPoint(0, 0) << QSize(344, 49);
+    QTest::newRow("name") << "productLabel" << QPoint(8, 5) << QSize();
+    QTest::newRow("name, second part") << "productKindLabel" << QPoint(136, 5) << QSize();
+    QTest::newRow("version") << "versionLabel" << QPoint(26, 30) << QSize();
+    QTest::newRow("edition") << "editionLabel" << QPoint(104, 30) << QSize();
+    QTest::newRow("icon") << "iconLabel" << QPoint(304, 9) << QSize(32, 32);
+    QTest::newRow("author line") << "authorLabel" << QPoint(8, 64) << QSize();
+    QTest::newRow("mail line") << "mailCaptionLabel" << QPoint(16, 80) << QSize();
+    QTest::newRow("site line") << "siteCaptionLabel" << QPoint(16, 112) << QSize();
+    QTest::newRow("mail link") << "mailLink" << QPoint(232, 80) << QSize();
+    QTest::newRow("site link") << "siteLink" << QPoint(224, 112) << QSize();
+    QTest::newRow("rule") << "separatorLine" << QPoint(16, 136) << QSize(313, 2);
+    QTest::newRow("report button") << "reportButton" << QPoint(8, 144) << QSize(129, 25);
+    QTest::newRow("close button") << "closeButton" << QPoint(256, 144) << QSize(75, 25);
 }
 
-void AboutFormTest::layout()
+void AboutDialogTest::layout()
 {
     QFETCH(QString, name);
     QFETCH(QPoint, position);
     QFETCH(QSize, size);
-    TAboutF about;
+    AboutDialog about;
     auto *widget = about.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->pos(), position);
@@ -138,17 +138,17 @@ void AboutFormTest::layout()
         QCOMPARE(widget->size(), size);
 }
 
-void AboutFormTest::everythingFitsTheClientArea()
+void AboutDialogTest::everythingFitsTheClientArea()
 {
-    TAboutF about;
+    AboutDialog about;
     const QRect client = about.rect();
     for (QWidget *widget : about.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         QVERIFY2(client.contains(widget->geometry()), qPrintable(widget->objectName()));
-    for (QWidget *widget : about.Panel1->findChildren<QWidget *>())
-        QVERIFY2(about.Panel1->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+    for (QWidget *widget : about.bannerPanel->findChildren<QWidget *>())
+        QVERIFY2(about.bannerPanel->rect().contains(widget->geometry()), qPrintable(widget->objectName()));
 }
 
-void AboutFormTest::fonts_data()
+void AboutDialogTest::fonts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");
@@ -157,18 +157,18 @@ void AboutFormTest::fonts_data()
     QTest::addColumn<bool>("underline");
     QTest::addColumn<QColor>("colour"); // invalid: the window's text colour
 
-    QTest::newRow("Label1") << "Label1" << "Courier New" << 24 << true << false << QColor(Qt::white);
-    QTest::newRow("Label8") << "Label8" << "Courier New" << 19 << false << false << QColor(Qt::white);
-    QTest::newRow("Label2") << "Label2" << "Courier New" << 12 << true << false << QColor();
-    QTest::newRow("Label7") << "Label7" << "Courier New" << 12 << true << false << QColor(Qt::black);
-    QTest::newRow("Label3") << "Label3" << "Courier New" << 12 << true << false << QColor();
-    QTest::newRow("Label5") << "Label5" << "Courier New" << 12 << true << false << QColor();
-    QTest::newRow("Label6") << "Label6" << "Courier New" << 12 << true << false << QColor();
-    QTest::newRow("Label4") << "Label4" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
-    QTest::newRow("Label9") << "Label9" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
+    QTest::newRow("productLabel") << "productLabel" << "Courier New" << 24 << true << false << QColor(Qt::white);
+    QTest::newRow("productKindLabel") << "productKindLabel" << "Courier New" << 19 << false << false << QColor(Qt::white);
+    QTest::newRow("versionLabel") << "versionLabel" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("editionLabel") << "editionLabel" << "Courier New" << 12 << true << false << QColor(Qt::black);
+    QTest::newRow("authorLabel") << "authorLabel" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("mailCaptionLabel") << "mailCaptionLabel" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("siteCaptionLabel") << "siteCaptionLabel" << "Courier New" << 12 << true << false << QColor();
+    QTest::newRow("mailLink") << "mailLink" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
+    QTest::newRow("siteLink") << "siteLink" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
 }
 
-void AboutFormTest::fonts()
+void AboutDialogTest::fonts()
 {
     QFETCH(QString, name);
     QFETCH(QString, family);
@@ -176,7 +176,7 @@ void AboutFormTest::fonts()
     QFETCH(bool, bold);
     QFETCH(bool, underline);
     QFETCH(QColor, colour);
-    TAboutF about;
+    AboutDialog about;
     auto *label = about.findChild<QLabel *>(name);
     QVERIFY(label);
     QCOMPARE(label->font().families().value(0), family);
@@ -186,26 +186,26 @@ void AboutFormTest::fonts()
     QCOMPARE(textColour(label), colour.isValid() ? colour : about.palette().color(QPalette::WindowText));
 }
 
-void AboutFormTest::texts_data()
+void AboutDialogTest::texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Label1") << "Label1" << "Larkspire";
-    QTest::newRow("Label8") << "Label8" << "Page Editor";
-    QTest::newRow("Label2") << "Label2" << "Версия 1.0";
-    QTest::newRow("Label7") << "Label7" << "Quorvex Larkspire Edition";
-    QTest::newRow("mail link shows the address") << "Label4" << site::ContactMailAddress;
-    QTest::newRow("site link shows the site") << "Label9" << QUrl(site::MakerSiteAddress).host();
-    QTest::newRow("Button2") << "Button2" << "Сообщить об ошибке";
-    QTest::newRow("Button1") << "Button1" << "Закрыть";
+    QTest::newRow("productLabel") << "productLabel" << "Larkspire";
+    QTest::newRow("productKindLabel") << "productKindLabel" << "Page Editor";
+    QTest::newRow("versionLabel") << "versionLabel" << "Версия 1.0";
+    QTest::newRow("editionLabel") << "editionLabel" << "Quorvex Larkspire Edition";
+    QTest::newRow("mail link shows the address") << "mailLink" << site::ContactMailAddress;
+    QTest::newRow("site link shows the site") << "siteLink" << QUrl(site::MakerSiteAddress).host();
+    QTest::newRow("reportButton") << "reportButton" << "Сообщить об ошибке";
+    QTest::newRow("closeButton") << "closeButton" << "Закрыть";
 }
 
-void AboutFormTest::texts()
+void AboutDialogTest::texts()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    TAboutF about;
+    AboutDialog about;
     QWidget *widget = about.findChild<QWidget *>(name);
     QVERIFY(widget);
     if (auto *label = qobject_cast<QLabel *>(widget))
@@ -214,18 +214,18 @@ void AboutFormTest::texts()
         QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
 }
 
-void AboutFormTest::buildDateIsOnlyTheVersionTooltip()
+void AboutDialogTest::buildDateIsOnlyTheVersionTooltip()
 {
-    TAboutF about;
-    QCOMPARE(about.Label2->toolTip(), QStringLiteral("Дата сборки - 9 ноября 2008"));
+    AboutDialog about;
+    QCOMPARE(about.versionLabel->toolTip(), QStringLiteral("Дата сборки - 9 ноября 2008"));
     for (QLabel *label : about.findChildren<QLabel *>()) {
         QVERIFY2(!label->text().contains(QStringLiteral("2008")), qPrintable(label->objectName()));
-        if (label != about.Label2)
+        if (label != about.versionLabel)
             QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->objectName()));
     }
 }
 
-void AboutFormTest::gradientBands_data()
+void AboutDialogTest::gradientBands_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("height");
@@ -236,7 +236,7 @@ void AboutFormTest::gradientBands_data()
     QTest::newRow("more bands than rows") << 32 << 10;
 }
 
-void AboutFormTest::gradientBands()
+void AboutDialogTest::gradientBands()
 {
     QFETCH(int, count);
     QFETCH(int, height);
@@ -263,10 +263,10 @@ void AboutFormTest::gradientBands()
         QCOMPARE(int(bands.size()), 32);
 }
 
-void AboutFormTest::headerIsPaintedInTheGradient()
+void AboutDialogTest::headerIsPaintedInTheGradient()
 {
-    TAboutF about;
-    const QImage header = about.Panel1->grab().toImage();
+    AboutDialog about;
+    const QImage header = about.bannerPanel->grab().toImage();
     QCOMPARE(header.size(), QSize(344, 49));
     // Column 2 holds no label.
     QCOMPARE(QColor(header.pixel(2, 0)), HeaderTop);
@@ -275,17 +275,17 @@ void AboutFormTest::headerIsPaintedInTheGradient()
     QVERIFY(QColor(header.pixel(2, 24)) != HeaderBottom);
 }
 
-void AboutFormTest::linkTurnsRedOnHoverAndBlueOnLeave_data()
+void AboutDialogTest::linkTurnsRedOnHoverAndBlueOnLeave_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("mail link") << "Label4";
-    QTest::newRow("site link") << "Label9";
+    QTest::newRow("mail link") << "mailLink";
+    QTest::newRow("site link") << "siteLink";
 }
 
-void AboutFormTest::linkTurnsRedOnHoverAndBlueOnLeave()
+void AboutDialogTest::linkTurnsRedOnHoverAndBlueOnLeave()
 {
     QFETCH(QString, name);
-    TAboutF about;
+    AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     auto *link = about.findChild<QLabel *>(name);
@@ -303,20 +303,20 @@ void AboutFormTest::linkTurnsRedOnHoverAndBlueOnLeave()
     QCOMPARE(textColour(link), QColor(0, 0, 255));
 }
 
-void AboutFormTest::linkClickOpensAddressAndIgnoresFailure_data()
+void AboutDialogTest::linkClickOpensAddressAndIgnoresFailure_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("desktopOpens");
     QTest::addColumn<QString>("address");
 
     const QString mail = QStringLiteral("mailto:") + site::ContactMailAddress;
-    QTest::newRow("mail link") << "Label4" << true << mail;
-    QTest::newRow("mail link, no mail program") << "Label4" << false << mail;
-    QTest::newRow("site link") << "Label9" << true << site::MakerSiteAddress;
-    QTest::newRow("site link, no browser") << "Label9" << false << site::MakerSiteAddress;
+    QTest::newRow("mail link") << "mailLink" << true << mail;
+    QTest::newRow("mail link, no mail program") << "mailLink" << false << mail;
+    QTest::newRow("site link") << "siteLink" << true << site::MakerSiteAddress;
+    QTest::newRow("site link, no browser") << "siteLink" << false << site::MakerSiteAddress;
 }
 
-void AboutFormTest::linkClickOpensAddressAndIgnoresFailure()
+void AboutDialogTest::linkClickOpensAddressAndIgnoresFailure()
 {
     QFETCH(QString, name);
     QFETCH(bool, desktopOpens);
@@ -326,7 +326,7 @@ void AboutFormTest::linkClickOpensAddressAndIgnoresFailure()
         opened << url;
         return desktopOpens;
     });
-    TAboutF about;
+    AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 
@@ -339,7 +339,7 @@ void AboutFormTest::linkClickOpensAddressAndIgnoresFailure()
     QVERIFY(about.isVisible());
 }
 
-void AboutFormTest::errorReportLinkIsJoinedExactly()
+void AboutDialogTest::errorReportLinkIsJoinedExactly()
 {
     const QString subject = ErrorReportSubject(QStringLiteral("Версия 1.0"), QStringLiteral("Quorvex Larkspire Edition"));
     QCOMPARE(subject, QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
@@ -349,18 +349,18 @@ void AboutFormTest::errorReportLinkIsJoinedExactly()
                             "Larkspire Edition!%0dМною была обнаружена ошибка. Адрес ошибки - ..."));
 }
 
-void AboutFormTest::errorReportReachesMailProgramIntact()
+void AboutDialogTest::errorReportReachesMailProgramIntact()
 {
     QList<QUrl> opened;
     platform::ScopedUrlOpener opener([&](const QUrl &url) {
         opened << url;
         return true;
     });
-    TAboutF about;
+    AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [](QWidget *) {}, 1000);
-    QTest::mouseClick(about.Button2, Qt::LeftButton);
+    QTest::mouseClick(about.reportButton, Qt::LeftButton);
     QVERIFY(!waiter.acted());
     QVERIFY(about.isVisible());
 
@@ -379,10 +379,10 @@ void AboutFormTest::errorReportReachesMailProgramIntact()
                                        "Адрес ошибки - ..."));
 }
 
-void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
+void AboutDialogTest::errorReportFailureShowsMessageAndBoxStays()
 {
     platform::ScopedUrlOpener opener([](const QUrl &) { return false; });
-    TAboutF about;
+    AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 
@@ -402,7 +402,7 @@ void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
             standard = box->standardButton(buttons.first());
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(about.Button2, Qt::LeftButton);
+    QTest::mouseClick(about.reportButton, Qt::LeftButton);
     QVERIFY(waiter.acted());
     QVERIFY(!waiter.closedByForce());
     QCOMPARE(title, QStringLiteral("Larkspire Page Editor"));
@@ -418,23 +418,23 @@ void AboutFormTest::errorReportFailureShowsMessageAndBoxStays()
     QVERIFY(about.isVisible());
 }
 
-void AboutFormTest::closeIsDefaultAndFirstInTabOrder()
+void AboutDialogTest::closeIsDefaultAndFirstInTabOrder()
 {
-    TAboutF about;
+    AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(about.Button1->isDefault());
-    QTRY_COMPARE(QApplication::focusWidget(), about.Button1);
-    QCOMPARE(about.Button1->nextInFocusChain(), about.Button2);
+    QVERIFY(about.closeButton->isDefault());
+    QTRY_COMPARE(QApplication::focusWidget(), about.closeButton);
+    QCOMPARE(about.closeButton->nextInFocusChain(), about.reportButton);
 }
 
-void AboutFormTest::enterClosesJustOpenedBox()
+void AboutDialogTest::enterClosesJustOpenedBox()
 {
-    TAboutF about;
+    AboutDialog about;
     // Opened twice, as the Help menu does: Enter closes it each time.
     for (int round = 0; round < 2; ++round) {
         QWidget *focused = nullptr;
-        WindowWaiter waiter(WindowWaiter::modalOf<TAboutF>(), [&](QWidget *widget) {
+        WindowWaiter waiter(WindowWaiter::modalOf<AboutDialog>(), [&](QWidget *widget) {
             // The dialog's own focus: the offscreen platform does not always
             // tell the application that a window shown again is active.
             focused = widget->focusWidget();
@@ -444,19 +444,19 @@ void AboutFormTest::enterClosesJustOpenedBox()
         about.exec();
         QVERIFY(waiter.acted());
         QVERIFY(!waiter.closedByForce());
-        QCOMPARE(focused, about.Button1);
+        QCOMPARE(focused, about.closeButton);
         QVERIFY(!about.isVisible());
     }
 }
 
-void AboutFormTest::escapeDoesNothing()
+void AboutDialogTest::escapeDoesNothing()
 {
-    TAboutF about;
+    AboutDialog about;
     bool stillShown = false;
-    WindowWaiter waiter(WindowWaiter::modalOf<TAboutF>(), [&](QWidget *widget) {
+    WindowWaiter waiter(WindowWaiter::modalOf<AboutDialog>(), [&](QWidget *widget) {
         QTest::keyClick(widget, Qt::Key_Escape);
         stillShown = widget->isVisible();
-        static_cast<TAboutF *>(widget)->Button1->click();
+        static_cast<AboutDialog *>(widget)->closeButton->click();
     });
     about.exec();
     QVERIFY(waiter.acted());
@@ -464,5 +464,5 @@ void AboutFormTest::escapeDoesNothing()
     QVERIFY(stillShown);
 }
 
-QTEST_MAIN(AboutFormTest)
-#include "AboutFormTest.moc"
+QTEST_MAIN(AboutDialogTest)
+#include "AboutDialogTest.moc"

@@ -8,12 +8,12 @@ class QPushButton;
 
 // "Преобразование": shows the page joined into one line; OK copies it to the
 // clipboard.
-class TFinishF : public QDialog
+class ConversionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFinishF(QWidget *parent = nullptr);
+    explicit ConversionDialog(QWidget *parent = nullptr);
 
     // Replaces the field's text with `text` and shows the dialog modally.
     void showResult(const QString &text);
@@ -22,10 +22,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void Button1Click();
+    void copyAndClose();
 
-    QLabel *Label1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QPushButton *Button1 = nullptr;
+    QLabel *m_resultCaption = nullptr;
+    QLineEdit *m_resultEdit = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QPushButton *m_okButton = nullptr;
 };

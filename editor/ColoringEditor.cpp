@@ -1,4 +1,4 @@
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 
 #include "markup/Cp1251.h"
 #include "platform/Cp1251Text.h"
@@ -64,7 +64,7 @@ QString sanitizeForDocument(const QString &text)
     return clean;
 }
 
-TMemo::TMemo(QWidget *parent)
+ColoringEditor::ColoringEditor(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_lines(new platform::DisplayLines(this))
 {
@@ -74,17 +74,17 @@ TMemo::TMemo(QWidget *parent)
     m_editorFont = font();
     // Our own handling of a text change comes before any listener's.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        UpdateCaretPosition();
+        updateCaretPosition();
         invalidate();
     });
     // Keeps the panels on the caret however it moved, key repeat included.
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TMemo::UpdateCaretPosition);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ColoringEditor::updateCaretPosition);
     // A new edit by the member is what the next Undo takes back.
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
     // Rows counted in the background make an estimated line exact, and a new
     // width moves the caret's line.
-    connect(m_lines, &platform::DisplayLines::progressed, this, &TMemo::UpdateCaretPosition);
-    connect(m_lines, &platform::DisplayLines::completed, this, &TMemo::UpdateCaretPosition);
+    connect(m_lines, &platform::DisplayLines::progressed, this, &ColoringEditor::updateCaretPosition);
+    connect(m_lines, &platform::DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
 }
 
 // Holds caret updates back while an event of the editor is handled and makes
@@ -92,34 +92,34 @@ TMemo::TMemo(QWidget *parent)
 class CaretUpdateBatch
 {
 public:
-    explicit CaretUpdateBatch(TMemo *memo)
-        : m_memo(memo)
+    explicit CaretUpdateBatch(ColoringEditor *editor)
+        : m_editor(editor)
     {
-        ++m_memo->m_eventDepth;
+        ++m_editor->m_eventDepth;
     }
     ~CaretUpdateBatch()
     {
-        if (--m_memo->m_eventDepth == 0 && m_memo->m_caretDirty) {
-            m_memo->m_caretDirty = false;
-            m_memo->showCaretPosition();
+        if (--m_editor->m_eventDepth == 0 && m_editor->m_caretDirty) {
+            m_editor->m_caretDirty = false;
+            m_editor->showCaretPosition();
         }
     }
     CaretUpdateBatch(const CaretUpdateBatch &) = delete;
     CaretUpdateBatch &operator=(const CaretUpdateBatch &) = delete;
 
 private:
-    TMemo *m_memo;
+    ColoringEditor *m_editor;
 };
 
-void TMemo::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar)
+void ColoringEditor::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar)
 {
-    PositionLabel = label;
+    m_positionLabel = label;
     m_statusBar = statusBar;
 }
 
-void TMemo::UpdateCaretPosition()
+void ColoringEditor::updateCaretPosition()
 {
-    if (!PositionLabel)
+    if (!m_positionLabel)
         return;
     if (m_eventDepth > 0) {
         m_caretDirty = true;
@@ -128,9 +128,9 @@ void TMemo::UpdateCaretPosition()
     showCaretPosition();
 }
 
-void TMemo::showCaretPosition()
+void ColoringEditor::showCaretPosition()
 {
-    if (!PositionLabel)
+    if (!m_positionLabel)
         return;
     const int position = textCursor().selectionStart();
     if (position == m_shownPosition && m_lines->revision() == m_shownRevision)
@@ -145,13 +145,13 @@ void TMemo::showCaretPosition()
         m_statusBar->setPanelText(1, line);
         m_statusBar->setPanelText(2, column);
     }
-    PositionLabel->setText(QStringLiteral("(%1,%2)").arg(line, column));
+    m_positionLabel->setText(QStringLiteral("(%1,%2)").arg(line, column));
     m_shownPosition = position;
     m_shownRevision = m_lines->revision();
     emit caretPositionShown(location.line + 1, location.column, location.exact);
 }
 
-int TMemo::FirstVisibleLine() const
+int ColoringEditor::firstVisibleLine() const
 {
     const QTextBlock block = firstVisibleBlock();
     if (!block.isValid())
@@ -169,43 +169,43 @@ int TMemo::FirstVisibleLine() const
     return m_lines->rowsBefore(block) + row;
 }
 
-int TMemo::VisibleLineCount() const
+int ColoringEditor::visibleLineCount() const
 {
     return height() / (QFontInfo(font()).pixelSize() + 2);
 }
 
-int TMemo::CaretLine() const
+int ColoringEditor::caretLine() const
 {
     return m_lines->lineFromChar(textCursor().selectionStart());
 }
 
-int TMemo::CaretColumn() const
+int ColoringEditor::caretColumn() const
 {
     const int start = textCursor().selectionStart();
     return start - m_lines->lineIndex(m_lines->lineFromChar(start));
 }
 
-int TMemo::LineCount() const
+int ColoringEditor::lineCount() const
 {
     return m_lines->lineCount();
 }
 
-QString TMemo::LineText(int line) const
+QString ColoringEditor::lineText(int line) const
 {
     return m_lines->lineText(line);
 }
 
-int TMemo::LineFromChar(int position) const
+int ColoringEditor::lineFromChar(int position) const
 {
     return m_lines->lineFromChar(position);
 }
 
-int TMemo::LineIndex(int line) const
+int ColoringEditor::lineIndex(int line) const
 {
     return m_lines->lineIndex(line);
 }
 
-QFont TMemo::PainterFont(const QFont &editorFont)
+QFont ColoringEditor::painterFont(const QFont &editorFont)
 {
     const QFontInfo info(editorFont);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -221,21 +221,21 @@ QFont TMemo::PainterFont(const QFont &editorFont)
     return painterFont;
 }
 
-void TMemo::setEditorFont(const QFont &font)
+void ColoringEditor::setEditorFont(const QFont &font)
 {
     m_editorFont = font;
-    setFont(PainterFont(font));
+    setFont(painterFont(font));
     invalidate();
     // The caret's line moves with the new rows.
-    UpdateCaretPosition();
+    updateCaretPosition();
 }
 
-void TMemo::invalidate()
+void ColoringEditor::invalidate()
 {
     viewport()->update();
 }
 
-void TMemo::Undo()
+void ColoringEditor::undoOrRedo()
 {
     if (isReadOnly())
         return;
@@ -248,7 +248,7 @@ void TMemo::Undo()
     }
 }
 
-void TMemo::ReplaceSelection(const QString &text)
+void ColoringEditor::replaceSelection(const QString &text)
 {
     QTextCursor cursor = textCursor();
     cursor.insertText(sanitizeForDocument(text));
@@ -257,25 +257,25 @@ void TMemo::ReplaceSelection(const QString &text)
     m_nextUndoRedoes = false;
 }
 
-void TMemo::SetText(const QString &text)
+void ColoringEditor::setText(const QString &text)
 {
     setPlainText(sanitizeForDocument(text));
     m_nextUndoRedoes = false;
 }
 
-QString TMemo::Text() const
+QString ColoringEditor::text() const
 {
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
 
-void TMemo::setMenuShortcuts(const QList<QKeySequence> &keys)
+void ColoringEditor::setMenuShortcuts(const QList<QKeySequence> &keys)
 {
     m_menuShortcuts = keys;
 }
 
-bool TMemo::event(QEvent *event)
+bool ColoringEditor::event(QEvent *event)
 {
     if (platform::declineMenuShortcut(event, m_menuShortcuts))
         return true;
@@ -283,13 +283,13 @@ bool TMemo::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
-bool TMemo::viewportEvent(QEvent *event)
+bool ColoringEditor::viewportEvent(QEvent *event)
 {
     const CaretUpdateBatch batch(this);
     return QPlainTextEdit::viewportEvent(event);
 }
 
-std::vector<TMemo::VisibleRow> TMemo::visibleRows(const QRect &area) const
+std::vector<ColoringEditor::VisibleRow> ColoringEditor::visibleRows(const QRect &area) const
 {
     std::vector<VisibleRow> rows;
     // Rows are laid out and drawn independently of each other, so only those
@@ -432,7 +432,7 @@ private:
 
 } // namespace
 
-void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
+void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
 {
     const QFontMetricsF metrics(font);
     if (m_advances.empty() || m_advanceFont != font) {
@@ -567,7 +567,7 @@ void TMemo::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, co
     }
 }
 
-void TMemo::paintCaret(QPainter &painter)
+void ColoringEditor::paintCaret(QPainter &painter)
 {
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     const bool canShowCaret = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
@@ -581,13 +581,13 @@ void TMemo::paintCaret(QPainter &painter)
     block.layout()->drawCursor(&painter, offset, context.cursorPosition - block.position(), cursorWidth());
 }
 
-void TMemo::paintEvent(QPaintEvent *event)
+void ColoringEditor::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.setClipRegion(event->region());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     try {
-        paintRows(painter, visibleRows(event->rect()), PainterFont(font()));
+        paintRows(painter, visibleRows(event->rect()), painterFont(font()));
         paintCaret(painter);
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.
@@ -597,39 +597,39 @@ void TMemo::paintEvent(QPaintEvent *event)
     }
 }
 
-void TMemo::resizeEvent(QResizeEvent *event)
+void ColoringEditor::resizeEvent(QResizeEvent *event)
 {
     invalidate();
     QPlainTextEdit::resizeEvent(event);
     // A new width moves the caret's line; the old number is not shown as if
     // it still held.
-    UpdateCaretPosition();
+    updateCaretPosition();
 }
 
-void TMemo::moveEvent(QMoveEvent *event)
+void ColoringEditor::moveEvent(QMoveEvent *event)
 {
     invalidate();
     QPlainTextEdit::moveEvent(event);
 }
 
-void TMemo::scrollContentsBy(int dx, int dy)
+void ColoringEditor::scrollContentsBy(int dx, int dy)
 {
     if (dy != 0) {
-        UpdateCaretPosition();
+        updateCaretPosition();
         invalidate();
     }
     QPlainTextEdit::scrollContentsBy(dx, dy);
 }
 
-void TMemo::wheelEvent(QWheelEvent *event)
+void ColoringEditor::wheelEvent(QWheelEvent *event)
 {
     invalidate();
     QPlainTextEdit::wheelEvent(event);
 }
 
-void TMemo::keyPressEvent(QKeyEvent *event)
+void ColoringEditor::keyPressEvent(QKeyEvent *event)
 {
-    UpdateCaretPosition();
+    updateCaretPosition();
     const QString clean = sanitizeForDocument(event->text());
     if (clean == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -641,26 +641,26 @@ void TMemo::keyPressEvent(QKeyEvent *event)
     event->setAccepted(cleaned.isAccepted());
 }
 
-void TMemo::keyReleaseEvent(QKeyEvent *event)
+void ColoringEditor::keyReleaseEvent(QKeyEvent *event)
 {
-    UpdateCaretPosition();
+    updateCaretPosition();
     QPlainTextEdit::keyReleaseEvent(event);
     emit keyUp(event->key(), event->modifiers());
 }
 
-void TMemo::mousePressEvent(QMouseEvent *event)
+void ColoringEditor::mousePressEvent(QMouseEvent *event)
 {
-    UpdateCaretPosition();
+    updateCaretPosition();
     QPlainTextEdit::mousePressEvent(event);
 }
 
-void TMemo::mouseReleaseEvent(QMouseEvent *event)
+void ColoringEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    UpdateCaretPosition();
+    updateCaretPosition();
     QPlainTextEdit::mouseReleaseEvent(event);
 }
 
-void TMemo::inputMethodEvent(QInputMethodEvent *event)
+void ColoringEditor::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString clean = sanitizeForDocument(event->commitString());
     if (clean != event->commitString())
@@ -668,7 +668,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void TMemo::insertFromMimeData(const QMimeData *source)
+void ColoringEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText() || isReadOnly())
         return;

@@ -1,4 +1,4 @@
-#include "editor/Memo.h"
+#include "editor/ColoringEditor.h"
 
 #include "platform/DisplayLines.h"
 #include "platform/StatusPanels.h"
@@ -13,16 +13,16 @@
 #include <QTest>
 #include <QTextBlock>
 
-using editor::TMemo;
+using editor::ColoringEditor;
 
-class MemoTest : public QObject
+class ColoringEditorTest : public QObject
 {
     Q_OBJECT
 
 private:
     struct Fixture {
         QWidget window;
-        TMemo *memo;
+        ColoringEditor *editor;
         platform::StatusPanels *status;
         QLabel *label;
     };
@@ -30,18 +30,18 @@ private:
     static std::unique_ptr<Fixture> makeEditor(int width = 400, int height = 300, bool attach = true)
     {
         auto f = std::make_unique<Fixture>();
-        f->memo = new TMemo(&f->window);
+        f->editor = new ColoringEditor(&f->window);
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPointSize(10);
-        f->memo->setEditorFont(font);
-        f->memo->setGeometry(0, 0, width, height);
+        f->editor->setEditorFont(font);
+        f->editor->setGeometry(0, 0, width, height);
         f->status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
                                                 {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
                                                &f->window);
         f->label = new QLabel(&f->window);
         f->label->hide();
         if (attach)
-            f->memo->attachPositionLabel(f->label, f->status);
+            f->editor->attachPositionLabel(f->label, f->status);
         f->window.resize(width, height + 40);
         f->window.show();
         if (!QTest::qWaitForWindowExposed(&f->window))
@@ -50,11 +50,11 @@ private:
     }
 
     // The rows the editor itself lays out, by forcing the layout of every block.
-    static std::vector<int> widgetRowStarts(TMemo *memo)
+    static std::vector<int> widgetRowStarts(ColoringEditor *editor)
     {
         std::vector<int> starts;
-        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-            memo->document()->documentLayout()->blockBoundingRect(block);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            editor->document()->documentLayout()->blockBoundingRect(block);
             for (int i = 0; i < block.layout()->lineCount(); ++i)
                 starts.push_back(block.position() + block.layout()->lineAt(i).textStart());
         }
@@ -63,20 +63,20 @@ private:
 
     // Our counts are taken first, from blocks the editor has not laid out
     // yet, then compared with the editor's own layout of every block.
-    static void checkLinesMatchWidget(TMemo *memo)
+    static void checkLinesMatchWidget(ColoringEditor *editor)
     {
-        const int count = memo->LineCount();
+        const int count = editor->lineCount();
         std::vector<int> indexes;
         for (int line = 0; line <= count; ++line)
-            indexes.push_back(memo->LineIndex(line));
-        const std::vector<int> starts = widgetRowStarts(memo);
-        const bool emptyLast = memo->document()->lastBlock().length() <= 1;
+            indexes.push_back(editor->lineIndex(line));
+        const std::vector<int> starts = widgetRowStarts(editor);
+        const bool emptyLast = editor->document()->lastBlock().length() <= 1;
         QCOMPARE(count, int(starts.size()) - (emptyLast ? 1 : 0));
         for (int line = 0; line < int(starts.size()); ++line) {
             QCOMPARE(indexes[std::size_t(line)], starts[std::size_t(line)]);
-            QCOMPARE(memo->LineFromChar(starts[std::size_t(line)]), line);
+            QCOMPARE(editor->lineFromChar(starts[std::size_t(line)]), line);
         }
-        QCOMPARE(memo->LineIndex(int(starts.size())), -1);
+        QCOMPARE(editor->lineIndex(int(starts.size())), -1);
     }
 
     static QString mixedText(quint32 seed, int paragraphs)
@@ -100,18 +100,18 @@ private slots:
     void startsAtLineOneColumnZero()
     {
         auto f = makeEditor();
-        f->memo->UpdateCaretPosition();
+        f->editor->updateCaretPosition();
         QCOMPARE(f->status->panelText(1), QStringLiteral("1"));
         QCOMPARE(f->status->panelText(2), QStringLiteral("0"));
         QCOMPARE(f->label->text(), QStringLiteral("(1,0)"));
-        QCOMPARE(f->memo->LineCount(), 0);
+        QCOMPARE(f->editor->lineCount(), 0);
     }
 
     void reportsNothingWithoutALabel()
     {
         auto f = makeEditor(400, 300, false);
-        f->memo->setPlainText(QStringLiteral("abc\ndef"));
-        f->memo->moveCursor(QTextCursor::End);
+        f->editor->setPlainText(QStringLiteral("abc\ndef"));
+        f->editor->moveCursor(QTextCursor::End);
         QCOMPARE(f->status->panelText(1), QString());
         QCOMPARE(f->label->text(), QString());
     }
@@ -139,11 +139,11 @@ private slots:
         for (int i = 1; i <= 11; ++i)
             text += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
         text += QStringLiteral("12345678");
-        f->memo->setPlainText(text);
-        QTextCursor cursor = f->memo->textCursor();
+        f->editor->setPlainText(text);
+        QTextCursor cursor = f->editor->textCursor();
         cursor.setPosition(anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
-        f->memo->setTextCursor(cursor);
+        f->editor->setTextCursor(cursor);
         QCOMPARE(f->label->text(), label);
         const QStringList parts = label.mid(1, label.size() - 2).split(QLatin1Char(','));
         QCOMPARE(f->status->panelText(1), parts[0]);
@@ -154,19 +154,19 @@ private slots:
     {
         auto f = makeEditor(300, 300);
         const QString paragraph = QString(QStringLiteral("word ")).repeated(40);
-        f->memo->setPlainText(QStringLiteral("top\n") + paragraph + QStringLiteral("\nbottom"));
-        const int second = f->memo->LineIndex(2);
+        f->editor->setPlainText(QStringLiteral("top\n") + paragraph + QStringLiteral("\nbottom"));
+        const int second = f->editor->lineIndex(2);
         QVERIFY(second > 4 && second < 4 + paragraph.size());
-        QTextCursor cursor = f->memo->textCursor();
+        QTextCursor cursor = f->editor->textCursor();
         cursor.setPosition(second);
-        f->memo->setTextCursor(cursor);
+        f->editor->setTextCursor(cursor);
         QCOMPARE(f->label->text(), QStringLiteral("(3,0)"));
-        QVERIFY(f->memo->LineCount() >= 5);
-        checkLinesMatchWidget(f->memo);
+        QVERIFY(f->editor->lineCount() >= 5);
+        checkLinesMatchWidget(f->editor);
 
-        f->memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QCOMPARE(f->memo->LineCount(), 3);
-        QCOMPARE(f->memo->LineText(1), paragraph);
+        f->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QCOMPARE(f->editor->lineCount(), 3);
+        QCOMPARE(f->editor->lineText(1), paragraph);
     }
 
     void lineQueriesMatchTheEditorsOwnLayout_data()
@@ -183,24 +183,24 @@ private slots:
         QFETCH(int, width);
         QFETCH(quint32, seed);
         auto f = makeEditor(width, 300);
-        f->memo->setPlainText(mixedText(seed, 60));
-        checkLinesMatchWidget(f->memo);
+        f->editor->setPlainText(mixedText(seed, 60));
+        checkLinesMatchWidget(f->editor);
 
         // A width change recounts every block.
-        f->memo->resize(width / 2 + 60, 300);
+        f->editor->resize(width / 2 + 60, 300);
         QCoreApplication::processEvents();
-        checkLinesMatchWidget(f->memo);
+        checkLinesMatchWidget(f->editor);
     }
 
     void editsKeepTheCountsExact()
     {
         auto f = makeEditor(260, 300);
-        f->memo->setPlainText(mixedText(9, 30));
-        f->memo->LineCount();
+        f->editor->setPlainText(mixedText(9, 30));
+        f->editor->lineCount();
         QRandomGenerator random(42);
         for (int round = 0; round < 60; ++round) {
-            QTextCursor cursor(f->memo->document());
-            const int length = f->memo->document()->characterCount() - 1;
+            QTextCursor cursor(f->editor->document());
+            const int length = f->editor->document()->characterCount() - 1;
             cursor.setPosition(random.bounded(length + 1));
             const int end = std::min(length, cursor.position() + random.bounded(30));
             cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -208,7 +208,7 @@ private slots:
                                         QStringLiteral("x\n\ny"), QString(90, QLatin1Char('z'))};
             cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
         }
-        checkLinesMatchWidget(f->memo);
+        checkLinesMatchWidget(f->editor);
     }
 
     // The rows counted in the background are the editor's own, also when the
@@ -230,15 +230,15 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(bool, editWhileCounting);
         auto f = makeEditor(width, 300);
-        f->memo->setPlainText(mixedText(seed, 3000));
-        QVERIFY(!f->memo->displayLines().isComplete());
+        f->editor->setPlainText(mixedText(seed, 3000));
+        QVERIFY(!f->editor->displayLines().isComplete());
         if (editWhileCounting) {
             QRandomGenerator random(seed);
             const QStringList pieces = {QStringLiteral("\n"), QStringLiteral("abc def "), QString(),
                                         QStringLiteral("x\n\ny"), QString(90, QLatin1Char('z'))};
             for (int round = 0; round < 40; ++round) {
-                QTextCursor cursor(f->memo->document());
-                const int length = f->memo->document()->characterCount() - 1;
+                QTextCursor cursor(f->editor->document());
+                const int length = f->editor->document()->characterCount() - 1;
                 cursor.setPosition(random.bounded(length + 1));
                 cursor.setPosition(std::min(length, cursor.position() + random.bounded(200)), QTextCursor::KeepAnchor);
                 cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
@@ -246,13 +246,13 @@ private slots:
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             }
         }
-        QTRY_VERIFY_WITH_TIMEOUT(f->memo->displayLines().isComplete(), 20000);
-        checkLinesMatchWidget(f->memo);
+        QTRY_VERIFY_WITH_TIMEOUT(f->editor->displayLines().isComplete(), 20000);
+        checkLinesMatchWidget(f->editor);
 
         // A new width is counted again in the background.
-        f->memo->resize(width + 77, 300);
-        QTRY_VERIFY_WITH_TIMEOUT(f->memo->displayLines().isComplete(), 20000);
-        checkLinesMatchWidget(f->memo);
+        f->editor->resize(width + 77, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(f->editor->displayLines().isComplete(), 20000);
+        checkLinesMatchWidget(f->editor);
     }
 
     // While the rows above the caret are still being counted, panel 1 shows an
@@ -274,36 +274,36 @@ private slots:
         bigger.setPointSize(13);
         // The same text counted to the end, for the true line of its end.
         auto reference = makeEditor(333, 300, false);
-        reference->memo->setPlainText(text);
+        reference->editor->setPlainText(text);
         if (change == QLatin1String("font"))
-            reference->memo->setEditorFont(bigger);
-        const int lastLine = reference->memo->LineFromChar(int(text.size())) + 1;
+            reference->editor->setEditorFont(bigger);
+        const int lastLine = reference->editor->lineFromChar(int(text.size())) + 1;
         reference.reset();
 
         auto f = makeEditor(change == QLatin1String("width") ? 400 : 333, 300);
-        f->memo->setPlainText(text);
-        f->memo->setFocus();
+        f->editor->setPlainText(text);
+        f->editor->setFocus();
         if (change != QLatin1String("text")) {
-            f->memo->displayLines().completeNow();
-            f->memo->moveCursor(QTextCursor::End);
+            f->editor->displayLines().completeNow();
+            f->editor->moveCursor(QTextCursor::End);
             if (change == QLatin1String("width"))
-                f->memo->resize(333, 300);
+                f->editor->resize(333, 300);
             else
-                f->memo->setEditorFont(bigger);
-            f->memo->UpdateCaretPosition();
+                f->editor->setEditorFont(bigger);
+            f->editor->updateCaretPosition();
         } else {
-            QTest::keyClick(f->memo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(f->editor, Qt::Key_End, Qt::ControlModifier);
         }
         QVERIFY2(f->status->panelText(1).startsWith(QLatin1Char('~')), qPrintable(f->status->panelText(1)));
         QCOMPARE(f->label->text().section(QLatin1Char(','), 0, 0).mid(1), f->status->panelText(1));
 
         QStringList shown;
-        connect(&f->memo->displayLines(), &platform::DisplayLines::progressed, this,
+        connect(&f->editor->displayLines(), &platform::DisplayLines::progressed, this,
                 [&] { shown.append(f->status->panelText(1)); });
         QTRY_COMPARE_WITH_TIMEOUT(f->status->panelText(1), QString::number(lastLine), 20000);
         for (const QString &panel : std::as_const(shown))
             QVERIFY2(panel.startsWith(QLatin1Char('~')) || panel == QString::number(lastLine), qPrintable(panel));
-        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(lastLine).arg(f->memo->CaretColumn()));
+        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(lastLine).arg(f->editor->caretColumn()));
     }
 
     // One key makes one update of the panels, however many reasons it gives.
@@ -322,28 +322,28 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, text);
         auto f = makeEditor(300, 300);
-        f->memo->setPlainText(QString(QStringLiteral("word ")).repeated(200));
-        f->memo->setFocus();
-        f->memo->moveCursor(QTextCursor::End);
-        QSignalSpy shown(f->memo, &TMemo::caretPositionShown);
+        f->editor->setPlainText(QString(QStringLiteral("word ")).repeated(200));
+        f->editor->setFocus();
+        f->editor->moveCursor(QTextCursor::End);
+        QSignalSpy shown(f->editor, &ColoringEditor::caretPositionShown);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(f->memo, &press);
+        QApplication::sendEvent(f->editor, &press);
         QCOMPARE(shown.count(), 1);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(f->memo, &release);
+        QApplication::sendEvent(f->editor, &release);
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(f->memo->CaretLine() + 1).arg(f->memo->CaretColumn()));
+        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(f->editor->caretLine() + 1).arg(f->editor->caretColumn()));
     }
 
     void lineTextIsCutAt4096()
     {
         auto f = makeEditor();
-        f->memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        f->memo->setPlainText(QString(5000, QLatin1Char('a')) + QStringLiteral("\nb"));
-        QCOMPARE(f->memo->LineText(0).size(), 4096);
-        QCOMPARE(f->memo->LineText(1), QStringLiteral("b"));
-        QCOMPARE(f->memo->LineText(2), QString());
-        QCOMPARE(f->memo->LineCount(), 2);
+        f->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        f->editor->setPlainText(QString(5000, QLatin1Char('a')) + QStringLiteral("\nb"));
+        QCOMPARE(f->editor->lineText(0).size(), 4096);
+        QCOMPARE(f->editor->lineText(1), QStringLiteral("b"));
+        QCOMPARE(f->editor->lineText(2), QString());
+        QCOMPARE(f->editor->lineCount(), 2);
     }
 
     void lineCountLeavesOutAnEmptyLastLine()
@@ -353,18 +353,18 @@ private slots:
             {QString(), 0}, {QStringLiteral("a"), 1}, {QStringLiteral("a\n"), 1},
             {QStringLiteral("a\n\n"), 2}, {QStringLiteral("\n"), 1}};
         for (const auto &[text, count] : cases) {
-            f->memo->setPlainText(text);
-            QCOMPARE(f->memo->LineCount(), count);
+            f->editor->setPlainText(text);
+            QCOMPARE(f->editor->lineCount(), count);
         }
     }
 
     void clearingALongTextResetsThePanels()
     {
         auto f = makeEditor();
-        f->memo->setPlainText(mixedText(5, 100));
-        f->memo->moveCursor(QTextCursor::End);
+        f->editor->setPlainText(mixedText(5, 100));
+        f->editor->moveCursor(QTextCursor::End);
         QTRY_VERIFY(f->status->panelText(1).toInt() > 50);
-        f->memo->clear();
+        f->editor->clear();
         QCOMPARE(f->status->panelText(1), QStringLiteral("1"));
         QCOMPARE(f->status->panelText(2), QStringLiteral("0"));
     }
@@ -372,8 +372,8 @@ private slots:
     void visibleLineCountUsesOuterHeightOverPixelHeightPlusTwo()
     {
         auto f = makeEditor(400, 300);
-        const int pixelHeight = QFontInfo(f->memo->font()).pixelSize();
-        QCOMPARE(f->memo->VisibleLineCount(), f->memo->height() / (pixelHeight + 2));
+        const int pixelHeight = QFontInfo(f->editor->font()).pixelSize();
+        QCOMPARE(f->editor->visibleLineCount(), f->editor->height() / (pixelHeight + 2));
     }
 
     void firstVisibleLineFollowsScrolling()
@@ -382,39 +382,39 @@ private slots:
         QString text;
         for (int i = 0; i < 200; ++i)
             text += QStringLiteral("line %1\n").arg(i);
-        f->memo->setPlainText(text);
-        QCOMPARE(f->memo->FirstVisibleLine(), 0);
-        f->memo->verticalScrollBar()->setValue(37);
-        QCOMPARE(f->memo->FirstVisibleLine(), 37);
-        const QTextCursor top = f->memo->cursorForPosition(QPoint(5, 5));
-        QCOMPARE(f->memo->LineFromChar(top.position()), 37);
+        f->editor->setPlainText(text);
+        QCOMPARE(f->editor->firstVisibleLine(), 0);
+        f->editor->verticalScrollBar()->setValue(37);
+        QCOMPARE(f->editor->firstVisibleLine(), 37);
+        const QTextCursor top = f->editor->cursorForPosition(QPoint(5, 5));
+        QCOMPARE(f->editor->lineFromChar(top.position()), 37);
     }
 
     void foreignCharactersBecomeQuestionMarksAsTheyEnter()
     {
         auto f = makeEditor();
-        f->memo->setFocus();
+        f->editor->setFocus();
         for (const QString &typed : {QStringLiteral("a"), QStringLiteral("ä"), QStringLiteral("Ж")}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
-            QApplication::sendEvent(f->memo, &press);
+            QApplication::sendEvent(f->editor, &press);
         }
         auto *mime = new QMimeData;
         mime->setText(QStringLiteral("x\u4E2D\U0001F600y\r\nz\rw"));
         QApplication::clipboard()->setMimeData(mime);
-        f->memo->paste();
-        QCOMPARE(f->memo->toPlainText(), QStringLiteral("a?Жx??y\nz\nw"));
+        f->editor->paste();
+        QCOMPARE(f->editor->toPlainText(), QStringLiteral("a?Жx??y\nz\nw"));
     }
 
     void keyUpReportsEveryReleasedKey()
     {
         auto f = makeEditor();
         std::vector<int> released;
-        connect(f->memo, &TMemo::keyUp, this, [&](int key) { released.push_back(key); });
-        QTest::keyRelease(f->memo, Qt::Key_F4);
-        QTest::keyRelease(f->memo, Qt::Key_A);
+        connect(f->editor, &ColoringEditor::keyUp, this, [&](int key) { released.push_back(key); });
+        QTest::keyRelease(f->editor, Qt::Key_F4);
+        QTest::keyRelease(f->editor, Qt::Key_A);
         QCOMPARE(released, (std::vector<int>{Qt::Key_F4, Qt::Key_A}));
     }
 };
 
-QTEST_MAIN(MemoTest)
-#include "MemoTest.moc"
+QTEST_MAIN(ColoringEditorTest)
+#include "ColoringEditorTest.moc"

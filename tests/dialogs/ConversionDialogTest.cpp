@@ -1,13 +1,13 @@
 #include "support/DialogTestSupport.h"
 
-#include "dialogs/FinishForm.h"
+#include "dialogs/ConversionDialog.h"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
-class FinishFormTest : public QObject
+class ConversionDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ private slots:
     void wholeLongPageReachesTheClipboard();
 };
 
-void FinishFormTest::clipboard_data()
+void ConversionDialogTest::clipboard_data()
 {
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("clearField");
@@ -38,7 +38,7 @@ void FinishFormTest::clipboard_data()
     QTest::newRow("Esc neither copies nor closes") << "abc" << false << "" << "Esc" << "earlier";
 }
 
-void FinishFormTest::clipboard()
+void ConversionDialogTest::clipboard()
 {
     QFETCH(QString, result);
     QFETCH(bool, clearField);
@@ -47,8 +47,8 @@ void FinishFormTest::clipboard()
     QFETCH(QString, clipboard);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
-    TFinishF dialog;
-    auto *edit = child<QLineEdit>(&dialog, "Edit1");
+    ConversionDialog dialog;
+    auto *edit = child<QLineEdit>(&dialog, "resultEdit");
     QVERIFY(edit);
     QString shown;
     bool shownAfterEscape = true;
@@ -62,7 +62,7 @@ void FinishFormTest::clipboard()
         }
         typeText(edit, typed);
         if (how == QLatin1String("click")) {
-            QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
         } else if (how == QLatin1String("Enter")) {
             QTest::keyClick(edit, Qt::Key_Return);
         } else {
@@ -83,10 +83,10 @@ void FinishFormTest::clipboard()
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
-void FinishFormTest::eachResultReplacesTheField()
+void ConversionDialogTest::eachResultReplacesTheField()
 {
-    TFinishF dialog;
-    auto *edit = child<QLineEdit>(&dialog, "Edit1");
+    ConversionDialog dialog;
+    auto *edit = child<QLineEdit>(&dialog, "resultEdit");
     QVERIFY(edit);
     QStringList shown;
     for (const QString &result : {QStringLiteral("первый"), QString(), QStringLiteral("третий")}) {
@@ -101,7 +101,7 @@ void FinishFormTest::eachResultReplacesTheField()
     QCOMPARE(shown, (QStringList{"первый", "", "третий"}));
 }
 
-void FinishFormTest::wholeLongPageReachesTheClipboard()
+void ConversionDialogTest::wholeLongPageReachesTheClipboard()
 {
     // 31 lines of 4096 characters: far beyond QLineEdit's default limit.
     QString page;
@@ -109,9 +109,9 @@ void FinishFormTest::wholeLongPageReachesTheClipboard()
         page += QString(4096, QChar(u'а' + line));
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
 
-    TFinishF dialog;
+    ConversionDialog dialog;
     WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
-        QTest::mouseClick(child<QPushButton>(&dialog, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
     dialog.showResult(page);
 
@@ -120,5 +120,5 @@ void FinishFormTest::wholeLongPageReachesTheClipboard()
     QVERIFY(QGuiApplication::clipboard()->text() == page);
 }
 
-QTEST_MAIN(FinishFormTest)
-#include "tst_FinishForm.moc"
+QTEST_MAIN(ConversionDialogTest)
+#include "ConversionDialogTest.moc"

@@ -244,7 +244,7 @@ void BrowserHostTest::startPageIsRequestedAtStartUpWithoutWaiting()
     // The page is requested and half sent; the editor takes typing meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")) > requestsAtStart,
                              LoadTimeout);
-    auto *address = pane->findChild<QComboBox *>(QStringLiteral("IEAddress1"));
+    auto *address = pane->findChild<QComboBox *>(QStringLiteral("addressBox"));
     QVERIFY(address);
     QTRY_COMPARE(address->currentText(), start);
     window.editor->setFocus();
@@ -278,7 +278,7 @@ void BrowserHostTest::menuShortcutsReachThePaneBuiltLater()
     QVERIFY(ready.wait(LoadTimeout));
 
     window.tabs.setCurrentWidget(window.sheet);
-    auto *address = host.paneWidget()->findChild<QComboBox *>(QStringLiteral("IEAddress1"));
+    auto *address = host.paneWidget()->findChild<QComboBox *>(QStringLiteral("addressBox"));
     QVERIFY(address);
     address->setEditText(QStringLiteral("http://127.0.0.1/kept"));
     address->setFocus();
@@ -329,4 +329,4 @@ void BrowserHostTest::windowIsNotRecreatedWhenThePaneIsBuilt()
 }
 
 QTEST_MAIN(BrowserHostTest)
-#include "tst_BrowserHost.moc"
+#include "BrowserHostTest.moc"

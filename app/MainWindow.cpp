@@ -1,0 +1,859 @@
+#include "app/MainWindow.h"
+
+#include "app/BrowserHost.h"
+#include "app/Documents.h"
+#include "app/FindReplace.h"
+#include "app/ProgramFolders.h"
+#include "app/SettingsValues.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/ConversionDialog.h"
+#include "dialogs/PictureDialog.h"
+#include "dialogs/PictureLinkDialog.h"
+#include "dialogs/SizedPictureDialog.h"
+#include "dialogs/LinkDialog.h"
+#include "dialogs/RunningLineDialog.h"
+#include "markup/PageJoin.h"
+#include "markup/Tags.h"
+#include "editor/ColoringEditor.h"
+#include "markup/Lexer.h"
+#include "platform/Cp1251Text.h"
+#include "platform/CaptionWidth.h"
+#include "platform/ErrorBox.h"
+#include "platform/IniProfile.h"
+#include "platform/StatusPanels.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// Design fonts. The names are kept as the settings file stores them; where a
+// family is missing, Qt falls back to the families after it.
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont monospaceFont(const QString &family, int pointSize)
+{
+    QFont font(family);
+    font.setFamilies({family, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
+QFont editorDesignFont()
+{
+    return monospaceFont(QStringLiteral("Lucida Console"), 10);
+}
+
+QWidget *fillingSheet(QWidget *child)
+{
+    auto *sheet = new QWidget;
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    return sheet;
+}
+
+// Asks for a document's path, offering `lastName` again. A fresh dialog each
+// time: a reused one keeps its file-name completion pop-up on screen after
+// Enter, where it goes on taking the keys meant for the editor.
+QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const char *name, const QString &lastName)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*)")});
+    dialog.setSizeGripEnabled(true);
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setDefaultSuffix(QStringLiteral("lrk"));
+    // The last name is offered as text only. Selecting it in the file list
+    // would happen once the folder is read, and a selection there wins over
+    // a path typed before that.
+    if (!lastName.isEmpty()) {
+        const QFileInfo last(lastName);
+        dialog.setDirectory(last.absolutePath());
+        if (auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(last.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+bool isTextEditingKey(const QKeySequence &key)
+{
+    for (QKeySequence::StandardKey standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                               QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (QKeySequence::keyBindings(standard).contains(key))
+            return true;
+    }
+    return false;
+}
+
+std::filesystem::path toPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
+    : QMainWindow(parent)
+    , m_settingsPath(settingsPath)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setFont(windowFont());
+    createControls();
+    createMenus();
+    createEditorPopupMenu();
+    setOuterBounds(QRect(338, 371, 825, 542));
+    applyStartState();
+    createDialogs();
+}
+
+MainWindow::~MainWindow()
+{
+    saveSettingsOnExit();
+}
+
+void MainWindow::createDialogs()
+{
+    linkDialog = std::make_unique<LinkDialog>();
+    pictureDialog = std::make_unique<PictureDialog>();
+    sizedPictureDialog = std::make_unique<SizedPictureDialog>();
+    pictureLinkDialog = std::make_unique<PictureLinkDialog>();
+    runningLineDialog = std::make_unique<RunningLineDialog>();
+    aboutDialog = std::make_unique<AboutDialog>();
+    conversionDialog = std::make_unique<ConversionDialog>();
+    connect(linkDialog.get(), &LinkDialog::insertTag, this, &MainWindow::insertTag);
+    connect(pictureDialog.get(), &PictureDialog::insertTag, this, &MainWindow::insertTag);
+    connect(sizedPictureDialog.get(), &SizedPictureDialog::insertTag, this, &MainWindow::insertTag);
+    connect(pictureLinkDialog.get(), &PictureLinkDialog::insertTag, this, &MainWindow::insertTag);
+    connect(runningLineDialog.get(), &RunningLineDialog::insertTag, this, &MainWindow::insertTag);
+}
+
+QString MainWindow::defaultSettingsPath()
+{
+    const QString configFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                     .filePath(QStringLiteral("larkspire-editor"));
+    return SettingsFilePath(QCoreApplication::applicationDirPath(), configFolder);
+}
+
+void MainWindow::createControls()
+{
+    // The caret's line and column widen when their number needs it: a long
+    // page has line numbers of six digits.
+    statusPanels = new platform::StatusPanels({{450, Qt::AlignLeft},
+                                             {30, Qt::AlignHCenter, true},
+                                             {30, Qt::AlignHCenter, true},
+                                             {50, Qt::AlignRight}},
+                                            this);
+    statusPanels->setObjectName(QStringLiteral("statusPanels"));
+    statusPanels->setFixedHeight(19);
+    setStatusBar(statusPanels);
+
+    // Receives the caret position; never shown.
+    caretPositionLabel = new QLabel(QStringLiteral("(0,0)"), statusPanels);
+    caretPositionLabel->setObjectName(QStringLiteral("caretPositionLabel"));
+    caretPositionLabel->setGeometry(456, 2, 23, 16);
+    caretPositionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caretPositionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    QFont labelFont(QStringLiteral("Segoe UI"));
+    labelFont.setPixelSize(12);
+    caretPositionLabel->setFont(labelFont);
+    caretPositionLabel->hide();
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setTabPosition(QTabWidget::South);
+    tabs->setDocumentMode(true);
+
+    keywordList = new QListWidget;
+    keywordList->setObjectName(QStringLiteral("keywordList"));
+    QFont listFont = monospaceFont(QStringLiteral("Lucida Console"), 0);
+    listFont.setPixelSize(13);
+    keywordList->setFont(listFont);
+    for (std::string_view keyword : markup::KeywordVocabulary)
+        keywordList->addItem(QString::fromLatin1(keyword.data(), qsizetype(keyword.size())));
+    keywordList->hide();
+    syntaxTab = fillingSheet(keywordList);
+    syntaxTab->setObjectName(QStringLiteral("syntaxTab"));
+
+    pageEditor = new editor::ColoringEditor;
+    pageEditor->setObjectName(QStringLiteral("pageEditor"));
+    pageEditor->setEditorFont(editorDesignFont());
+    applyWordWrap(true);
+    connect(pageEditor, &QPlainTextEdit::textChanged, this, &MainWindow::editorTextChanged);
+    connect(pageEditor, &editor::ColoringEditor::keyUp, this, [this](int key) { editorKeyReleased(key); });
+    editorTab = fillingSheet(pageEditor);
+    editorTab->setObjectName(QStringLiteral("editorTab"));
+
+    browserTab = new QWidget;
+    browserTab->setObjectName(QStringLiteral("browserTab"));
+    // The browser's tool bar is clipped in a narrow window rather than
+    // holding the window wider than its stored bounds.
+    browserTab->setMinimumSize(1, 1);
+
+    tabs->addTab(syntaxTab, QStringLiteral("Синтаксис"));
+    tabs->addTab(editorTab, QStringLiteral("Редактор"));
+    tabs->addTab(browserTab, QStringLiteral("Браузер"));
+    tabs->setTabVisible(tabs->indexOf(syntaxTab), false);
+    setCentralWidget(tabs);
+
+    browserHost = new BrowserHost(browserTab, this);
+    browserHost->setObjectName(QStringLiteral("browserHost"));
+
+    finder = new FindReplace(this);
+    finder->setObjectName(QStringLiteral("finder"));
+    replacer = new FindReplace(this);
+    replacer->setObjectName(QStringLiteral("replacer"));
+}
+
+QAction *MainWindow::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                         void (MainWindow::*handler)())
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, handler] {
+        platform::runCommand([this, handler] { (this->*handler)(); }, this);
+    });
+    return action;
+}
+
+void MainWindow::createMenus()
+{
+    fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    newAction = addItem(fileMenu, "newAction", QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::newDocument);
+    openAction = addItem(fileMenu, "openAction", QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::chooseAndOpenDocument);
+    saveAction = addItem(fileMenu, "saveAction", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveDocument);
+    saveAsAction = addItem(fileMenu, "saveAsAction", QStringLiteral("Сохранить как..."), {}, &MainWindow::saveDocumentAs);
+    fileMenu->addSeparator();
+    convertAction = addItem(fileMenu, "convertAction", QStringLiteral("Преобразовать..."), QKeySequence(Qt::Key_F2), &MainWindow::convertPage);
+    fileMenu->addSeparator();
+    exitAction = addItem(fileMenu, "exitAction", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &MainWindow::exitProgram);
+
+    editMenu = menuBar()->addMenu(QStringLiteral("Правка"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    undoAction = addItem(editMenu, "undoAction", QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
+    editMenu->addSeparator();
+    cutAction = addItem(editMenu, "cutAction", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X), &MainWindow::cutSelection);
+    copyAction = addItem(editMenu, "copyAction", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), &MainWindow::copySelection);
+    pasteAction = addItem(editMenu, "pasteAction", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V), &MainWindow::pasteClipboard);
+    deleteAction = addItem(editMenu, "deleteAction", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::deleteSelection);
+    editMenu->addSeparator();
+    findAction = addItem(editMenu, "findAction", QStringLiteral("Найти..."), QKeySequence(Qt::ALT | Qt::Key_F), &MainWindow::showFind);
+    findNextAction = addItem(editMenu, "findNextAction", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
+                        &MainWindow::findNext);
+    replaceAction = addItem(editMenu, "replaceAction", QStringLiteral("Заменить..."), QKeySequence(Qt::ALT | Qt::Key_R),
+                       &MainWindow::showReplace);
+    editMenu->addSeparator();
+    copyWholeTextAction = addItem(editMenu, "copyWholeTextAction", QStringLiteral("Копировать весь текст в буфер"), {}, &MainWindow::copyWholeText);
+    clearAction = addItem(editMenu, "clearAction", QStringLiteral("Очистить"), {}, &MainWindow::clearText);
+    selectAllAction = addItem(editMenu, "selectAllAction", QStringLiteral("Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                         &MainWindow::selectAllText);
+    editMenu->addSeparator();
+    refreshAction = addItem(editMenu, "refreshAction", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F4), &MainWindow::refreshEditor);
+
+    insertMenu = menuBar()->addMenu(QStringLiteral("Вставка"));
+    insertMenu->setObjectName(QStringLiteral("insertMenu"));
+    insertLinkAction = addItem(insertMenu, "insertLinkAction", QStringLiteral("Ссылка..."), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::insertLink);
+    insertUserLinkAction = addItem(insertMenu, "insertUserLinkAction", QStringLiteral("Ссылка на пользователя..."), QKeySequence(Qt::CTRL | Qt::Key_U),
+                  &MainWindow::insertUserLink);
+    insertSectionLinkAction = addItem(insertMenu, "insertSectionLinkAction", QStringLiteral("Ссылка на рубрику..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                  &MainWindow::insertSectionLink);
+    insertFileLinkAction = addItem(insertMenu, "insertFileLinkAction", QStringLiteral("Ссылка на файл..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                  &MainWindow::insertFileLink);
+    insertMenu->addSeparator();
+    insertPictureAction = addItem(insertMenu, "insertPictureAction", QStringLiteral("Рисунок..."), QKeySequence(Qt::CTRL | Qt::Key_I), &MainWindow::insertPicture);
+    insertSizedPictureAction = addItem(insertMenu, "insertSizedPictureAction", QStringLiteral("Рисунок с размерами..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
+                 &MainWindow::insertSizedPicture);
+    insertPictureLinkAction = addItem(insertMenu, "insertPictureLinkAction", QStringLiteral("Рисунок-ссылка..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L),
+                 &MainWindow::insertPictureLink);
+    insertMenu->addSeparator();
+    insertRunningLineAction = addItem(insertMenu, "insertRunningLineAction", QStringLiteral("Бегущая строка..."), {}, &MainWindow::insertRunningLine);
+    // Both Enter keys break the line; the item shows the key's name as the
+    // member reads it on the keyboard, not Qt's "Return".
+    insertLineBreakAction = addItem(insertMenu, "insertLineBreakAction", QStringLiteral("Обрыв строки\tCtrl+Enter"), {}, &MainWindow::insertLineBreak);
+    insertLineBreakAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    insertColorAction = addItem(insertMenu, "insertColorAction", QStringLiteral("Цвет..."), {}, &MainWindow::insertColor);
+
+    settingsMenu = menuBar()->addMenu(QStringLiteral("Установки"));
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+    // Alt+F belongs to Find; the font item only shows it.
+    fontAction = addItem(settingsMenu, "fontAction", QStringLiteral("Шрифт...\tAlt+F"), {}, &MainWindow::chooseFont);
+    wordWrapAction = addItem(settingsMenu, "wordWrapAction", QStringLiteral("Перенос по словам"), {}, &MainWindow::toggleWordWrap);
+    readOnlyAction = addItem(settingsMenu, "readOnlyAction", QStringLiteral("Только чтение"), {}, &MainWindow::toggleReadOnly);
+    settingsMenu->addSeparator();
+    browserAction = addItem(settingsMenu, "browserAction", QStringLiteral("Браузер"), {}, &MainWindow::toggleBrowser);
+    statusBarAction = addItem(settingsMenu, "statusBarAction", QStringLiteral("Строка состояния"), {}, &MainWindow::toggleStatusBar);
+    helpMenu = menuBar()->addMenu(QStringLiteral("Помощь"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("О программе"), QKeySequence(Qt::Key_F1), &MainWindow::showAbout);
+
+    for (QAction *item : {wordWrapAction, readOnlyAction, browserAction, statusBarAction})
+        item->setCheckable(true);
+    wordWrapAction->setChecked(true);
+    browserAction->setChecked(true);
+    statusBarAction->setChecked(true);
+}
+
+void MainWindow::createEditorPopupMenu()
+{
+    editorContextMenu = new QMenu(this);
+    editorContextMenu->setObjectName(QStringLiteral("editorContextMenu"));
+    contextCutAction = addItem(editorContextMenu, "contextCutAction", QStringLiteral("Вырезать"), {}, &MainWindow::cutSelection);
+    contextCopyAction = addItem(editorContextMenu, "contextCopyAction", QStringLiteral("Копировать"), {}, &MainWindow::copySelection);
+    contextPasteAction = addItem(editorContextMenu, "contextPasteAction", QStringLiteral("Вставить"), {}, &MainWindow::pasteClipboard);
+    editorContextMenu->addSeparator();
+    contextFindAction = addItem(editorContextMenu, "contextFindAction", QStringLiteral("Найти..."), {}, &MainWindow::showFind);
+    editorContextMenu->addSeparator();
+    contextRefreshAction = addItem(editorContextMenu, "contextRefreshAction", QStringLiteral("Обновить"), {}, &MainWindow::refreshEditor);
+    useSelectionMenu = editorContextMenu->addMenu(QStringLiteral("Использовать"));
+    useSelectionMenu->setObjectName(QStringLiteral("useSelectionMenu"));
+    useAsLinkAction = addItem(useSelectionMenu, "useAsLinkAction", QStringLiteral("Как ссылку"), {}, &MainWindow::insertLink);
+    useAsRunningLineAction = addItem(useSelectionMenu, "useAsRunningLineAction", QStringLiteral("Как текст бегущей строки"), {}, &MainWindow::insertRunningLine);
+    editorContextMenu->addSeparator();
+    contextUndoAction = addItem(editorContextMenu, "contextUndoAction", QStringLiteral("Отменить"), {}, &MainWindow::undoEdit);
+
+    pageEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pageEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        pageEditor->setFocus();
+        editorContextMenu->popup(pageEditor->mapToGlobal(at));
+    });
+}
+
+void MainWindow::applyStartState()
+{
+    setDocumentName(UntitledFileName);
+    finder->setEditor(pageEditor);
+    replacer->setEditor(pageEditor);
+    tabs->setCurrentWidget(editorTab);
+    pageEditor->setFocus();
+    pageEditor->attachPositionLabel(caretPositionLabel, statusPanels);
+    pageEditor->updateCaretPosition();
+    browserHost->openStartPage();
+    loadSettings();
+
+    QList<QKeySequence> shortcuts;
+    for (QAction *action : findChildren<QAction *>())
+        shortcuts.append(action->shortcuts());
+    pageEditor->setMenuShortcuts(shortcuts);
+    // In the browser's address box the keys that edit its own text stay
+    // with it: run as menu commands they would cut, paste or undo in the
+    // hidden editor instead.
+    QList<QKeySequence> browserShortcuts;
+    for (const QKeySequence &key : shortcuts) {
+        if (!isTextEditingKey(key))
+            browserShortcuts.append(key);
+    }
+    browserHost->setMenuShortcuts(browserShortcuts);
+}
+
+void MainWindow::saveSettingsOnExit()
+{
+    saveSettings();
+}
+
+void MainWindow::loadSettings()
+{
+    const std::filesystem::path path = toPath(m_settingsPath);
+    const auto read = [&](SettingIndex index) {
+        const SettingKey &key = SettingKeys[index];
+        return platform::GetPrivateProfileString(key.section, key.key, EncodedSettingDefault(key), path);
+    };
+    const auto integer = [&](SettingIndex index) {
+        return DecodeSettingInteger(read(index), SettingKeys[index].defaultNumber);
+    };
+    const auto flag = [&](SettingIndex index) {
+        return DecodeSettingFlag(read(index), SettingKeys[index].defaultNumber != 0);
+    };
+
+    QRect bounds = outerBounds();
+    bounds.moveLeft(integer(LeftSetting));
+    setOuterBounds(bounds);
+    bounds.setWidth(integer(WidthSetting));
+    setOuterBounds(bounds);
+    bounds.moveTop(integer(TopSetting));
+    setOuterBounds(bounds);
+    bounds.setHeight(integer(HeightSetting));
+    setOuterBounds(bounds);
+
+    readOnlyAction->setChecked(flag(ReadOnlySetting));
+    applyReadOnly(readOnlyAction->isChecked());
+    statusBarAction->setChecked(flag(StatusBarSetting));
+    statusPanels->setVisible(statusBarAction->isChecked());
+    wordWrapAction->setChecked(flag(WordWrapSetting));
+    applyWordWrap(wordWrapAction->isChecked());
+    browserAction->setChecked(flag(BrowserSetting));
+    applyBrowserTabs(browserAction->isChecked());
+
+    QFont font = pageEditor->editorFont();
+    const std::string family = DecodeSettingFontName(read(FontSetting), platform::toCp1251(font.family()));
+    font = monospaceFont(platform::fromCp1251(family), font.pointSize());
+    const int size = integer(SizeSetting);
+    if (size > 0)
+        font.setPointSize(size);
+    pageEditor->setEditorFont(font);
+}
+
+void MainWindow::saveSettings()
+{
+    const std::filesystem::path path = toPath(m_settingsPath);
+    // The user's configuration folder may not exist yet at the first exit.
+    QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
+    const QRect bounds = outerBounds();
+    const QFont font = pageEditor->editorFont();
+    const std::array<std::string, SettingKeys.size()> values = {
+        EncodeSettingInteger(bounds.left()),
+        EncodeSettingInteger(bounds.width()),
+        EncodeSettingInteger(bounds.top()),
+        EncodeSettingInteger(bounds.height()),
+        EncodeSettingFlag(readOnlyAction->isChecked()),
+        EncodeSettingFlag(statusBarAction->isChecked()),
+        EncodeSettingFlag(wordWrapAction->isChecked()),
+        EncodeSettingFlag(browserAction->isChecked()),
+        platform::toCp1251(font.family()),
+        EncodeSettingInteger(font.pointSize()),
+    };
+    for (std::size_t i = 0; i < SettingKeys.size(); ++i) {
+        if (!platform::WritePrivateProfileString(SettingKeys[i].section, SettingKeys[i].key, values[i], path)) {
+            platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(m_settingsPath));
+            return;
+        }
+    }
+}
+
+void MainWindow::setDocumentName(const QString &fileName)
+{
+    currentFileName = fileName;
+    const QString shown = fileName == UntitledFileName ? fileName : QFileInfo(fileName).fileName();
+    setWindowTitle(shown + QStringLiteral(" - ") + QCoreApplication::applicationName());
+    statusPanels->setPanelText(0, currentFileName);
+}
+
+void MainWindow::applyWordWrap(bool wrap)
+{
+    pageEditor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    pageEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pageEditor->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+}
+
+void MainWindow::applyReadOnly(bool readOnly)
+{
+    pageEditor->setReadOnly(readOnly);
+    // The caret still moves and selects from the keyboard while read-only.
+    if (readOnly)
+        pageEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void MainWindow::applyBrowserTabs(bool shown)
+{
+    // The web engine is loaded only once the browser is switched on.
+    browserHost->setWanted(shown);
+    tabs->setTabVisible(tabs->indexOf(browserTab), shown);
+    tabs->tabBar()->setVisible(shown);
+    tabs->setCurrentWidget(editorTab);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // No question about unsaved text: closing always ends the program.
+    event->accept();
+}
+
+void MainWindow::editorTextChanged()
+{
+    caretPositionLabel->update();
+}
+
+void MainWindow::editorKeyReleased(int key)
+{
+    if (key == Qt::Key_F4)
+        pageEditor->invalidate();
+}
+
+void MainWindow::newDocument()
+{
+    setDocumentName(UntitledFileName);
+    pageEditor->setText(QString());
+}
+
+void MainWindow::chooseAndOpenDocument()
+{
+    const QString path = askForDocumentPath(this, QFileDialog::AcceptOpen, "openDialog", m_lastOpenName);
+    if (path.isEmpty())
+        return;
+    openDocument(path);
+}
+
+void MainWindow::openDocument(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_lastOpenName = absolute;
+    pageEditor->setText(ReadDocument(absolute));
+    setDocumentName(absolute);
+}
+
+void MainWindow::openGivenDocument(const QString &path)
+{
+    platform::runCommand([&] { openDocument(path); }, this);
+}
+
+void MainWindow::saveDocument()
+{
+    if (currentFileName != UntitledFileName)
+        WriteDocument(currentFileName, pageEditor->text());
+    if (currentFileName == UntitledFileName)
+        saveDocumentAs();
+}
+
+void MainWindow::saveDocumentAs()
+{
+    const QString path = askForDocumentPath(this, QFileDialog::AcceptSave, "saveDialog", m_lastSaveName);
+    if (path.isEmpty())
+        return;
+    m_lastSaveName = path;
+    WriteDocument(path, pageEditor->text());
+    setDocumentName(path);
+}
+
+void MainWindow::exitProgram()
+{
+    close();
+}
+
+void MainWindow::insertTag(const QString &tag)
+{
+    pageEditor->replaceSelection(tag);
+}
+
+QString MainWindow::selectedText() const
+{
+    QString text = pageEditor->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void MainWindow::promptForTag(const QString &caption, const QString &prompt,
+                          std::string (*makeTag)(const std::string &))
+{
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("tagPrompt"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString());
+    if (auto *entry = dialog.findChild<QLineEdit *>()) {
+        entry->setMaxLength(255);
+        platform::fitCaption(&dialog, entry);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    insertTag(platform::fromCp1251(makeTag(platform::toCp1251(dialog.textValue()))));
+}
+
+void MainWindow::convertPage()
+{
+    const std::string page = markup::JoinPageLines(
+        [this](int line) { return platform::toCp1251(pageEditor->lineText(line)); });
+    conversionDialog->showResult(platform::fromCp1251(page));
+}
+
+void MainWindow::insertLink()
+{
+    linkDialog->openFor(selectedText());
+}
+
+void MainWindow::insertUserLink()
+{
+    promptForTag(QStringLiteral("Ссылка на пользователя"), QStringLiteral("Login пользователя:"), &markup::MakeUserTag);
+}
+
+void MainWindow::insertSectionLink()
+{
+    promptForTag(QStringLiteral("Ссылка на рубрику"), QStringLiteral("ID рубрики:"), &markup::MakeSectionTag);
+}
+
+void MainWindow::insertFileLink()
+{
+    promptForTag(QStringLiteral("Ссылка на файл"), QStringLiteral("ID файла:"), &markup::MakeFileTag);
+}
+
+void MainWindow::insertPicture()
+{
+    pictureDialog->openFor(selectedText());
+}
+
+void MainWindow::insertSizedPicture()
+{
+    sizedPictureDialog->openFor(selectedText());
+}
+
+void MainWindow::insertPictureLink()
+{
+    pictureLinkDialog->openFor(selectedText());
+}
+
+void MainWindow::insertRunningLine()
+{
+    runningLineDialog->openFor(selectedText());
+}
+
+void MainWindow::insertLineBreak()
+{
+    insertTag(platform::fromCp1251(markup::MakeLineBreakTag()));
+}
+
+void MainWindow::insertColor()
+{
+    QColorDialog dialog(m_lastColor, this);
+    dialog.setObjectName(QStringLiteral("colorDialog"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_lastColor = dialog.selectedColor();
+    const markup::Rgb rgb{std::uint8_t(m_lastColor.red()), std::uint8_t(m_lastColor.green()),
+                          std::uint8_t(m_lastColor.blue())};
+    insertTag(QString::fromLatin1(markup::ColorToHtml(rgb)));
+}
+
+void MainWindow::undoEdit()
+{
+    pageEditor->undoOrRedo();
+}
+
+void MainWindow::cutSelection()
+{
+    pageEditor->cut();
+}
+
+void MainWindow::copySelection()
+{
+    pageEditor->copy();
+}
+
+void MainWindow::pasteClipboard()
+{
+    pageEditor->paste();
+}
+
+void MainWindow::deleteSelection()
+{
+    if (pageEditor->isReadOnly())
+        return;
+    QTextCursor cursor = pageEditor->textCursor();
+    cursor.removeSelectedText();
+    pageEditor->setTextCursor(cursor);
+}
+
+void MainWindow::showFind()
+{
+    finder->showFind();
+}
+
+void MainWindow::findNext()
+{
+    finder->showFind();
+}
+
+void MainWindow::showReplace()
+{
+    replacer->showReplace();
+}
+
+void MainWindow::copyWholeText()
+{
+    pageEditor->selectAll();
+    pageEditor->copy();
+    pageEditor->paste();
+}
+
+void MainWindow::clearText()
+{
+    pageEditor->setText(QString());
+}
+
+void MainWindow::selectAllText()
+{
+    pageEditor->selectAll();
+}
+
+void MainWindow::refreshEditor()
+{
+    pageEditor->invalidate();
+}
+
+void MainWindow::showAbout()
+{
+    aboutDialog->exec();
+}
+
+void MainWindow::chooseFont()
+{
+    // The dialog opens on the family the editor really shows: a stored family
+    // that is not installed would open it on some other family, and OK would
+    // then switch the editor to that one.
+    const QFont current = pageEditor->editorFont();
+    QFont shown = current;
+    const QFontInfo onScreen(current);
+    shown.setFamilies({onScreen.family()});
+    // Named too, or the dialog may take another style of the family (such
+    // as Oblique) for the one shown.
+    shown.setStyleName(onScreen.styleName());
+    QFontDialog dialog(shown, this);
+    dialog.setObjectName(QStringLiteral("fontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.selectedFont();
+    const auto sameChoice = [](const QFont &a, const QFont &b) {
+        return QFontInfo(a).family() == QFontInfo(b).family() && a.pointSizeF() == b.pointSizeF()
+            && a.weight() == b.weight() && a.italic() == b.italic() && a.underline() == b.underline()
+            && a.strikeOut() == b.strikeOut();
+    };
+    // OK without a change keeps the editor's font and the name it is stored under.
+    if (sameChoice(chosen, shown))
+        return;
+    pageEditor->setEditorFont(chosen);
+}
+
+void MainWindow::toggleWordWrap()
+{
+    const bool wrap = pageEditor->lineWrapMode() == QPlainTextEdit::NoWrap;
+    applyWordWrap(wrap);
+    wordWrapAction->setChecked(wrap);
+}
+
+void MainWindow::toggleReadOnly()
+{
+    applyReadOnly(readOnlyAction->isChecked());
+}
+
+void MainWindow::toggleBrowser()
+{
+    applyBrowserTabs(browserAction->isChecked());
+}
+
+void MainWindow::toggleStatusBar()
+{
+    statusPanels->setVisible(statusBarAction->isChecked());
+}
+
+QRect MainWindow::outerBounds() const
+{
+    if (m_pendingOuterBounds.isValid())
+        return m_pendingOuterBounds;
+    if (m_settlingOuterBounds.isValid())
+        return m_settlingOuterBounds;
+    return frameGeometry();
+}
+
+void MainWindow::setOuterBounds(const QRect &requested)
+{
+    // No window is larger than every screen: a huge stored size would
+    // otherwise take gigabytes of window surface at every start.
+    QSize largest(1, 1);
+    for (const QScreen *screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->availableGeometry().size());
+    const QRect bounds(requested.topLeft(), requested.size().boundedTo(largest));
+
+    if (!isVisible()) {
+        m_pendingOuterBounds = bounds;
+        resize(bounds.size().expandedTo(QSize(1, 1)));
+        move(bounds.topLeft());
+        return;
+    }
+    // Bounds set while the frame is still settling become its new target.
+    if (m_settlingOuterBounds.isValid() && !m_applyingSettledBounds)
+        m_settlingOuterBounds = bounds;
+    const QMargins frame = frameMarginsNow();
+    move(bounds.topLeft());
+    resize(bounds.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+}
+
+QMargins MainWindow::frameMarginsNow() const
+{
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                    outer.bottom() - client.bottom());
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_pendingOuterBounds.isValid())
+        return;
+    const QRect bounds = m_pendingOuterBounds;
+    m_pendingOuterBounds = QRect();
+    setOuterBounds(bounds);
+    // The window manager reports the frame only after the window is mapped
+    // (on X11); until then the bounds are applied again whenever the frame
+    // turns out other than assumed, so that the frame ends up exactly at the
+    // stored bounds and a restart writes back the numbers it read.
+    m_settlingOuterBounds = bounds;
+    m_settlingFrame = frameMarginsNow();
+    QTimer::singleShot(FrameSettlingMs, this, [this] { m_settlingOuterBounds = QRect(); });
+}
+
+void MainWindow::settleOuterBounds()
+{
+    if (!m_settlingOuterBounds.isValid() || m_applyingSettledBounds)
+        return;
+    const QMargins frame = frameMarginsNow();
+    if (frame == m_settlingFrame)
+        return;
+    m_settlingFrame = frame;
+    m_applyingSettledBounds = true;
+    setOuterBounds(m_settlingOuterBounds);
+    m_applyingSettledBounds = false;
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    settleOuterBounds();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    settleOuterBounds();
+}
+
+} // namespace app

@@ -1,0 +1,229 @@
+#pragma once
+
+// The main window: the editor tab with the colouring editor, the browser
+// tab, the status bar, the menus and the document and settings handling.
+
+#include <QColor>
+#include <QFont>
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+
+class AboutDialog;
+class ConversionDialog;
+class PictureDialog;
+class PictureLinkDialog;
+class SizedPictureDialog;
+class LinkDialog;
+class RunningLineDialog;
+
+namespace editor {
+class ColoringEditor;
+}
+namespace platform {
+class StatusPanels;
+}
+
+namespace app {
+
+class BrowserHost;
+class FindReplace;
+
+inline const QString ApplicationTitle = QStringLiteral("Larkspire Page Editor");
+inline const QString UntitledFileName = QStringLiteral("Без имени.lrk");
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `settingsPath` is the settings file read at creation and written at
+    // destruction; the program passes the one beside its executable.
+    explicit MainWindow(const QString &settingsPath = defaultSettingsPath(), QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static QString defaultSettingsPath();
+    QString settingsPath() const { return m_settingsPath; }
+
+    editor::ColoringEditor *pageEditor = nullptr;
+    platform::StatusPanels *statusPanels = nullptr;
+    QLabel *caretPositionLabel = nullptr;
+    QTabWidget *tabs = nullptr;
+    QWidget *syntaxTab = nullptr;
+    QWidget *editorTab = nullptr;
+    QWidget *browserTab = nullptr;
+    QListWidget *keywordList = nullptr;
+
+    QMenu *fileMenu = nullptr;
+    QAction *newAction = nullptr;
+    QAction *openAction = nullptr;
+    QAction *saveAction = nullptr;
+    QAction *saveAsAction = nullptr;
+    QAction *convertAction = nullptr;
+    QAction *exitAction = nullptr;
+
+    QMenu *editMenu = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *findAction = nullptr;
+    QAction *findNextAction = nullptr;
+    QAction *replaceAction = nullptr;
+    QAction *copyWholeTextAction = nullptr;
+    QAction *clearAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *refreshAction = nullptr;
+
+    QMenu *insertMenu = nullptr;
+    QAction *insertLinkAction = nullptr;
+    QAction *insertUserLinkAction = nullptr;
+    QAction *insertSectionLinkAction = nullptr;
+    QAction *insertFileLinkAction = nullptr;
+    QAction *insertPictureAction = nullptr;
+    QAction *insertSizedPictureAction = nullptr;
+    QAction *insertPictureLinkAction = nullptr;
+    QAction *insertRunningLineAction = nullptr;
+    QAction *insertLineBreakAction = nullptr;
+    QAction *insertColorAction = nullptr;
+
+    QMenu *settingsMenu = nullptr;
+    QAction *fontAction = nullptr;
+    QAction *wordWrapAction = nullptr;
+    QAction *readOnlyAction = nullptr;
+    QAction *browserAction = nullptr;
+    QAction *statusBarAction = nullptr;
+
+    QMenu *helpMenu = nullptr;
+    QAction *aboutAction = nullptr;
+
+    QMenu *editorContextMenu = nullptr;
+    QAction *contextCutAction = nullptr;
+    QAction *contextCopyAction = nullptr;
+    QAction *contextPasteAction = nullptr;
+    QAction *contextFindAction = nullptr;
+    QAction *contextRefreshAction = nullptr;
+    QMenu *useSelectionMenu = nullptr;
+    QAction *useAsLinkAction = nullptr;
+    QAction *useAsRunningLineAction = nullptr;
+    QAction *contextUndoAction = nullptr;
+
+    // The dialogs, created once after the window, in this order.
+    std::unique_ptr<LinkDialog> linkDialog;
+    std::unique_ptr<PictureDialog> pictureDialog;
+    std::unique_ptr<SizedPictureDialog> sizedPictureDialog;
+    std::unique_ptr<PictureLinkDialog> pictureLinkDialog;
+    std::unique_ptr<RunningLineDialog> runningLineDialog;
+    std::unique_ptr<AboutDialog> aboutDialog;
+    std::unique_ptr<ConversionDialog> conversionDialog;
+
+    // Find (with Find next) and Replace, each with its own texts and options.
+    FindReplace *finder = nullptr;
+    FindReplace *replacer = nullptr;
+
+    // Fills the browser tab once its library is loaded, after the first paint.
+    BrowserHost *browserHost = nullptr;
+
+    QString currentFileName;
+
+    // Replaces the editor's selection with a tag: caret after it, nothing
+    // selected, not undoable, whatever the read-only flag or the tab in front.
+    void insertTag(const QString &tag);
+
+    // Opens the page at `path` as the Open command does once a file is
+    // chosen: a page that cannot be read shows the error box and leaves the
+    // editor as it was.
+    void openGivenDocument(const QString &path);
+
+    // Outer bounds of the window, frame included.
+    QRect outerBounds() const;
+    void setOuterBounds(const QRect &bounds);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createEditorPopupMenu();
+    void createDialogs();
+    QString selectedText() const;
+    void promptForTag(const QString &caption, const QString &prompt, std::string (*makeTag)(const std::string &));
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
+                     void (MainWindow::*handler)());
+    void applyStartState();
+    void saveSettingsOnExit();
+    void loadSettings();
+    void saveSettings();
+    void setDocumentName(const QString &fileName);
+    void openDocument(const QString &path);
+    void applyWordWrap(bool wrap);
+    void applyReadOnly(bool readOnly);
+    void applyBrowserTabs(bool shown);
+
+    void editorTextChanged();
+    void editorKeyReleased(int key);
+
+    void newDocument();
+    void chooseAndOpenDocument();
+    void saveDocument();
+    void saveDocumentAs();
+    void exitProgram();
+    void convertPage();
+    void insertLink();
+    void insertUserLink();
+    void insertSectionLink();
+    void insertFileLink();
+    void insertPicture();
+    void insertSizedPicture();
+    void insertPictureLink();
+    void insertRunningLine();
+    void insertLineBreak();
+    void insertColor();
+    void undoEdit();
+    void cutSelection();
+    void copySelection();
+    void pasteClipboard();
+    void deleteSelection();
+    void showFind();
+    void findNext();
+    void showReplace();
+    void copyWholeText();
+    void clearText();
+    void selectAllText();
+    void refreshEditor();
+    void showAbout();
+    void chooseFont();
+    void toggleWordWrap();
+    void toggleReadOnly();
+    void toggleBrowser();
+    void toggleStatusBar();
+
+    QString m_settingsPath;
+    QMargins frameMarginsNow() const;
+    void settleOuterBounds();
+
+    // How long after showing a late frame report still moves the window to
+    // its stored bounds.
+    static constexpr int FrameSettlingMs = 3000;
+
+    QRect m_pendingOuterBounds;
+    QRect m_settlingOuterBounds;
+    QMargins m_settlingFrame;
+    bool m_applyingSettledBounds = false;
+    QString m_lastOpenName;
+    QString m_lastSaveName;
+    QColor m_lastColor = Qt::black;
+};
+
+} // namespace app
