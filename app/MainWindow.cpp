@@ -1,48 +1,41 @@
+// The main window: its controls, menus and dialogs, the settings it reads at
+// start and writes at exit, and its outer bounds. The menus' commands are in
+// MainWindowFileMenu.cpp, MainWindowEditMenu.cpp, MainWindowInsertMenu.cpp
+// and MainWindowSettingsMenu.cpp.
+
 #include "app/MainWindow.h"
 
 #include "app/BrowserHost.h"
-#include "app/Documents.h"
 #include "app/FindReplace.h"
 #include "app/ProgramFolders.h"
 #include "app/SettingsValues.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ConversionDialog.h"
+#include "dialogs/LinkDialog.h"
 #include "dialogs/PictureDialog.h"
 #include "dialogs/PictureLinkDialog.h"
-#include "dialogs/SizedPictureDialog.h"
-#include "dialogs/LinkDialog.h"
 #include "dialogs/RunningLineDialog.h"
-#include "markup/PageJoin.h"
-#include "markup/Tags.h"
+#include "dialogs/SizedPictureDialog.h"
 #include "editor/ColoringEditor.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
-#include "platform/CaptionWidth.h"
 #include "platform/ErrorBox.h"
 #include "platform/IniProfile.h"
 #include "platform/StatusPanels.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QColorDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
-#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTextBlock>
-#include <QTimer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QGuiApplication>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -83,36 +76,6 @@ QWidget *fillingSheet(QWidget *child)
     return sheet;
 }
 
-// Asks for a document's path, offering `lastName` again. A fresh dialog each
-// time: a reused one keeps its file-name completion pop-up on screen after
-// Enter, where it goes on taking the keys meant for the editor.
-QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const char *name, const QString &lastName)
-{
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*)")});
-    dialog.setSizeGripEnabled(true);
-    if (mode == QFileDialog::AcceptSave)
-        dialog.setDefaultSuffix(QStringLiteral("lrk"));
-    // The last name is offered as text only. Selecting it in the file list
-    // would happen once the folder is read, and a selection there wins over
-    // a path typed before that.
-    if (!lastName.isEmpty()) {
-        const QFileInfo last(lastName);
-        dialog.setDirectory(last.absolutePath());
-        if (auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(last.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
-}
-
 bool isTextEditingKey(const QKeySequence &key)
 {
     for (QKeySequence::StandardKey standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
@@ -146,7 +109,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    saveSettingsOnExit();
+    saveSettings();
 }
 
 void MainWindow::createDialogs()
@@ -384,11 +347,6 @@ void MainWindow::applyStartState()
     browserHost->setMenuShortcuts(browserShortcuts);
 }
 
-void MainWindow::saveSettingsOnExit()
-{
-    saveSettings();
-}
-
 void MainWindow::loadSettings()
 {
     const std::filesystem::path path = toPath(m_settingsPath);
@@ -458,38 +416,6 @@ void MainWindow::saveSettings()
     }
 }
 
-void MainWindow::setDocumentName(const QString &fileName)
-{
-    currentFileName = fileName;
-    const QString shown = fileName == UntitledFileName ? fileName : QFileInfo(fileName).fileName();
-    setWindowTitle(shown + QStringLiteral(" - ") + QCoreApplication::applicationName());
-    statusPanels->setPanelText(0, currentFileName);
-}
-
-void MainWindow::applyWordWrap(bool wrap)
-{
-    pageEditor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    pageEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pageEditor->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-}
-
-void MainWindow::applyReadOnly(bool readOnly)
-{
-    pageEditor->setReadOnly(readOnly);
-    // The caret still moves and selects from the keyboard while read-only.
-    if (readOnly)
-        pageEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
-
-void MainWindow::applyBrowserTabs(bool shown)
-{
-    // The web engine is loaded only once the browser is switched on.
-    browserHost->setWanted(shown);
-    tabs->setTabVisible(tabs->indexOf(browserTab), shown);
-    tabs->tabBar()->setVisible(shown);
-    tabs->setCurrentWidget(editorTab);
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // No question about unsaved text: closing always ends the program.
@@ -507,271 +433,9 @@ void MainWindow::editorKeyReleased(int key)
         pageEditor->invalidate();
 }
 
-void MainWindow::newDocument()
-{
-    setDocumentName(UntitledFileName);
-    pageEditor->setText(QString());
-}
-
-void MainWindow::chooseAndOpenDocument()
-{
-    const QString path = askForDocumentPath(this, QFileDialog::AcceptOpen, "openDialog", m_lastOpenName);
-    if (path.isEmpty())
-        return;
-    openDocument(path);
-}
-
-void MainWindow::openDocument(const QString &path)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    m_lastOpenName = absolute;
-    pageEditor->setText(ReadDocument(absolute));
-    setDocumentName(absolute);
-}
-
-void MainWindow::openGivenDocument(const QString &path)
-{
-    platform::runCommand([&] { openDocument(path); }, this);
-}
-
-void MainWindow::saveDocument()
-{
-    if (currentFileName != UntitledFileName)
-        WriteDocument(currentFileName, pageEditor->text());
-    if (currentFileName == UntitledFileName)
-        saveDocumentAs();
-}
-
-void MainWindow::saveDocumentAs()
-{
-    const QString path = askForDocumentPath(this, QFileDialog::AcceptSave, "saveDialog", m_lastSaveName);
-    if (path.isEmpty())
-        return;
-    m_lastSaveName = path;
-    WriteDocument(path, pageEditor->text());
-    setDocumentName(path);
-}
-
-void MainWindow::exitProgram()
-{
-    close();
-}
-
-void MainWindow::insertTag(const QString &tag)
-{
-    pageEditor->replaceSelection(tag);
-}
-
-QString MainWindow::selectedText() const
-{
-    QString text = pageEditor->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-void MainWindow::promptForTag(const QString &caption, const QString &prompt,
-                          std::string (*makeTag)(const std::string &))
-{
-    QInputDialog dialog;
-    dialog.setObjectName(QStringLiteral("tagPrompt"));
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(QString());
-    if (auto *entry = dialog.findChild<QLineEdit *>()) {
-        entry->setMaxLength(255);
-        platform::fitCaption(&dialog, entry);
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    insertTag(platform::fromCp1251(makeTag(platform::toCp1251(dialog.textValue()))));
-}
-
-void MainWindow::convertPage()
-{
-    const std::string page = markup::JoinPageLines(
-        [this](int line) { return platform::toCp1251(pageEditor->lineText(line)); });
-    conversionDialog->showResult(platform::fromCp1251(page));
-}
-
-void MainWindow::insertLink()
-{
-    linkDialog->openFor(selectedText());
-}
-
-void MainWindow::insertUserLink()
-{
-    promptForTag(QStringLiteral("Ссылка на пользователя"), QStringLiteral("Login пользователя:"), &markup::MakeUserTag);
-}
-
-void MainWindow::insertSectionLink()
-{
-    promptForTag(QStringLiteral("Ссылка на рубрику"), QStringLiteral("ID рубрики:"), &markup::MakeSectionTag);
-}
-
-void MainWindow::insertFileLink()
-{
-    promptForTag(QStringLiteral("Ссылка на файл"), QStringLiteral("ID файла:"), &markup::MakeFileTag);
-}
-
-void MainWindow::insertPicture()
-{
-    pictureDialog->openFor(selectedText());
-}
-
-void MainWindow::insertSizedPicture()
-{
-    sizedPictureDialog->openFor(selectedText());
-}
-
-void MainWindow::insertPictureLink()
-{
-    pictureLinkDialog->openFor(selectedText());
-}
-
-void MainWindow::insertRunningLine()
-{
-    runningLineDialog->openFor(selectedText());
-}
-
-void MainWindow::insertLineBreak()
-{
-    insertTag(platform::fromCp1251(markup::MakeLineBreakTag()));
-}
-
-void MainWindow::insertColor()
-{
-    QColorDialog dialog(m_lastColor, this);
-    dialog.setObjectName(QStringLiteral("colorDialog"));
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_lastColor = dialog.selectedColor();
-    const markup::Rgb rgb{std::uint8_t(m_lastColor.red()), std::uint8_t(m_lastColor.green()),
-                          std::uint8_t(m_lastColor.blue())};
-    insertTag(QString::fromLatin1(markup::ColorToHtml(rgb)));
-}
-
-void MainWindow::undoEdit()
-{
-    pageEditor->undoOrRedo();
-}
-
-void MainWindow::cutSelection()
-{
-    pageEditor->cut();
-}
-
-void MainWindow::copySelection()
-{
-    pageEditor->copy();
-}
-
-void MainWindow::pasteClipboard()
-{
-    pageEditor->paste();
-}
-
-void MainWindow::deleteSelection()
-{
-    if (pageEditor->isReadOnly())
-        return;
-    QTextCursor cursor = pageEditor->textCursor();
-    cursor.removeSelectedText();
-    pageEditor->setTextCursor(cursor);
-}
-
-void MainWindow::showFind()
-{
-    finder->showFind();
-}
-
-void MainWindow::findNext()
-{
-    finder->showFind();
-}
-
-void MainWindow::showReplace()
-{
-    replacer->showReplace();
-}
-
-void MainWindow::copyWholeText()
-{
-    pageEditor->selectAll();
-    pageEditor->copy();
-    pageEditor->paste();
-}
-
-void MainWindow::clearText()
-{
-    pageEditor->setText(QString());
-}
-
-void MainWindow::selectAllText()
-{
-    pageEditor->selectAll();
-}
-
-void MainWindow::refreshEditor()
-{
-    pageEditor->invalidate();
-}
-
 void MainWindow::showAbout()
 {
     aboutDialog->exec();
-}
-
-void MainWindow::chooseFont()
-{
-    // The dialog opens on the family the editor really shows: a stored family
-    // that is not installed would open it on some other family, and OK would
-    // then switch the editor to that one.
-    const QFont current = pageEditor->editorFont();
-    QFont shown = current;
-    const QFontInfo onScreen(current);
-    shown.setFamilies({onScreen.family()});
-    // Named too, or the dialog may take another style of the family (such
-    // as Oblique) for the one shown.
-    shown.setStyleName(onScreen.styleName());
-    QFontDialog dialog(shown, this);
-    dialog.setObjectName(QStringLiteral("fontDialog"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QFont chosen = dialog.selectedFont();
-    const auto sameChoice = [](const QFont &a, const QFont &b) {
-        return QFontInfo(a).family() == QFontInfo(b).family() && a.pointSizeF() == b.pointSizeF()
-            && a.weight() == b.weight() && a.italic() == b.italic() && a.underline() == b.underline()
-            && a.strikeOut() == b.strikeOut();
-    };
-    // OK without a change keeps the editor's font and the name it is stored under.
-    if (sameChoice(chosen, shown))
-        return;
-    pageEditor->setEditorFont(chosen);
-}
-
-void MainWindow::toggleWordWrap()
-{
-    const bool wrap = pageEditor->lineWrapMode() == QPlainTextEdit::NoWrap;
-    applyWordWrap(wrap);
-    wordWrapAction->setChecked(wrap);
-}
-
-void MainWindow::toggleReadOnly()
-{
-    applyReadOnly(readOnlyAction->isChecked());
-}
-
-void MainWindow::toggleBrowser()
-{
-    applyBrowserTabs(browserAction->isChecked());
-}
-
-void MainWindow::toggleStatusBar()
-{
-    statusPanels->setVisible(statusBarAction->isChecked());
 }
 
 QRect MainWindow::outerBounds() const

@@ -157,39 +157,26 @@ private:
     void createMenus();
     void createEditorPopupMenu();
     void createDialogs();
-    QString selectedText() const;
-    void promptForTag(const QString &caption, const QString &prompt, std::string (*makeTag)(const std::string &));
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
                      void (MainWindow::*handler)());
     void applyStartState();
-    void saveSettingsOnExit();
     void loadSettings();
     void saveSettings();
-    void setDocumentName(const QString &fileName);
-    void openDocument(const QString &path);
-    void applyWordWrap(bool wrap);
-    void applyReadOnly(bool readOnly);
-    void applyBrowserTabs(bool shown);
-
     void editorTextChanged();
     void editorKeyReleased(int key);
+    void showAbout();
 
+    // File menu (MainWindowFileMenu.cpp).
     void newDocument();
     void chooseAndOpenDocument();
+    void openDocument(const QString &path);
     void saveDocument();
     void saveDocumentAs();
-    void exitProgram();
+    void setDocumentName(const QString &fileName);
     void convertPage();
-    void insertLink();
-    void insertUserLink();
-    void insertSectionLink();
-    void insertFileLink();
-    void insertPicture();
-    void insertSizedPicture();
-    void insertPictureLink();
-    void insertRunningLine();
-    void insertLineBreak();
-    void insertColor();
+    void exitProgram();
+
+    // Edit menu and the editor's context menu (MainWindowEditMenu.cpp).
     void undoEdit();
     void cutSelection();
     void copySelection();
@@ -202,12 +189,30 @@ private:
     void clearText();
     void selectAllText();
     void refreshEditor();
-    void showAbout();
+
+    // Insert menu (MainWindowInsertMenu.cpp).
+    QString selectedText() const;
+    void promptForTag(const QString &caption, const QString &prompt, std::string (*makeTag)(const std::string &));
+    void insertLink();
+    void insertUserLink();
+    void insertSectionLink();
+    void insertFileLink();
+    void insertPicture();
+    void insertSizedPicture();
+    void insertPictureLink();
+    void insertRunningLine();
+    void insertLineBreak();
+    void insertColor();
+
+    // Settings menu (MainWindowSettingsMenu.cpp).
     void chooseFont();
     void toggleWordWrap();
     void toggleReadOnly();
     void toggleBrowser();
     void toggleStatusBar();
+    void applyWordWrap(bool wrap);
+    void applyReadOnly(bool readOnly);
+    void applyBrowserTabs(bool shown);
 
     QString m_settingsPath;
     QMargins frameMarginsNow() const;
