@@ -51,12 +51,3 @@ struct TestWindow {
         QTest::keyClick(editor(), key.key(), key.keyboardModifiers());
     }
 };
-
-// Runs `act` on the next modal dialog of type T while `trigger` blocks in it.
-template <typename T>
-bool withModal(const std::function<void()> &trigger, const std::function<void(T *)> &act)
-{
-    WindowWaiter waiter(WindowWaiter::modalOf<T>(), [&](QWidget *widget) { act(static_cast<T *>(widget)); });
-    trigger();
-    return waiter.acted() && !waiter.closedByForce();
-}

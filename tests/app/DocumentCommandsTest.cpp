@@ -28,7 +28,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 // Chooses `path` in the file dialog that `trigger` opens.
 bool chooseFile(const std::function<void()> &trigger, const QString &path)
 {
-    return withModal<QFileDialog>(trigger, [&](QFileDialog *dialog) {
+    const ModalOutcome outcome = withModal<QFileDialog>(trigger, [&](QFileDialog *dialog) {
         // As a member types it: into the name box, once it has the focus. A
         // name typed without the focus leaves the offered file selected in
         // the list, and the dialog would return that file.
@@ -38,20 +38,21 @@ bool chooseFile(const std::function<void()> &trigger, const QString &path)
         nameEdit->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     });
+    return bool(outcome);
 }
 
 // Expects the error box with `text` while `trigger` runs.
 bool expectError(const std::function<void()> &trigger, const QString &text)
 {
     bool matched = false;
-    const bool shown = withModal<QMessageBox>(trigger, [&](QMessageBox *box) {
+    const ModalOutcome outcome = withModal<QMessageBox>(trigger, [&](QMessageBox *box) {
         matched = box->text() == text && box->windowTitle() == app::ApplicationTitle
             && box->icon() == QMessageBox::Critical;
         if (!matched)
             qWarning() << "error box:" << box->windowTitle() << box->text();
         box->accept();
     });
-    return shown && matched;
+    return outcome && matched;
 }
 
 const QString untitledTitle = QStringLiteral("Без имени.lrk - Larkspire Page Editor");

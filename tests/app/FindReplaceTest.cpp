@@ -2,17 +2,16 @@
 #include "app/TextSearch.h"
 
 #include "editor/ColoringEditor.h"
+#include "support/DialogTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -37,25 +36,14 @@ struct SeenBox {
 QList<SeenBox> answeringBoxes(const std::function<void()> &action, int timeoutMs = 5000)
 {
     QList<SeenBox> seen;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
-            seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
-                         box->textFormat()});
-            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (modal && clock.elapsed() > timeoutMs) {
-            modal->close();
-        }
-    });
-    poll.start();
-    action();
+    withEachModal<QMessageBox>(action, [&](QMessageBox *box) {
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
+                     box->textFormat()});
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }, timeoutMs);
     return seen;
 }
 

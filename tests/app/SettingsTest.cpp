@@ -46,7 +46,7 @@ class SettingsTest : public QObject
     QTemporaryDir m_folder;
     QString path() const { return m_folder.filePath(QStringLiteral("Settings.ini")); }
 
-    std::unique_ptr<app::MainWindow> makeForm() const
+    std::unique_ptr<app::MainWindow> makeWindow() const
     {
         QCoreApplication::setApplicationName(app::ApplicationTitle);
         return std::make_unique<app::MainWindow>(path());
@@ -60,7 +60,7 @@ private slots:
 
     void missingFileGivesDefaultsAndIsCreatedAtExit()
     {
-        auto window = makeForm();
+        auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(371, 328, 535, 368));
         QVERIFY(!window->pageEditor->isReadOnly());
         QVERIFY(window->wordWrapAction->isChecked());
@@ -87,7 +87,7 @@ private slots:
                           "[Settings]\r\nRead_Only=yes\r\nStatusBar=yes\r\nWordWrap=0\r\nBrowser=0\r\n"
                           "Font=\r\nSize=12\r\nSize=99\r\n"
                           + foreign);
-        auto window = makeForm();
+        auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(371, -4, 768, 256));
         QVERIFY(!window->pageEditor->isReadOnly());
         QVERIFY(!window->readOnlyAction->isChecked());
@@ -115,7 +115,7 @@ private slots:
     void browserSwitchedOffLoadsNothingUntilSwitchedOn()
     {
         writeFile(path(), "[Settings]\r\nBrowser=0\r\n");
-        auto window = makeForm();
+        auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(300);
@@ -127,7 +127,7 @@ private slots:
     void flagsAreOnWhenNotZero()
     {
         writeFile(path(), "[Settings]\nRead_Only=2\nStatusBar=0\nBrowser=-1\n");
-        auto window = makeForm();
+        auto window = makeWindow();
         QVERIFY(window->pageEditor->isReadOnly());
         QVERIFY(window->readOnlyAction->isChecked());
         QVERIFY(window->statusPanels->isHidden());
@@ -143,7 +143,7 @@ private slots:
     void viewAndFontSurviveARestart()
     {
         {
-            auto window = makeForm();
+            auto window = makeWindow();
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             window->setOuterBounds(QRect(40, 50, 700, 450));
@@ -153,7 +153,7 @@ private slots:
             font.setPointSize(13);
             window->pageEditor->setEditorFont(font);
         }
-        auto window = makeForm();
+        auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(40, 50, 700, 450));
         QVERIFY(!window->wordWrapAction->isChecked());
         QVERIFY(!window->statusBarAction->isChecked());
@@ -168,7 +168,7 @@ private slots:
         writeFile(path(), "[Position]\r\nLeft=-20\r\nWidth=2147483647\r\nTop=30\r\nHeight=20000\r\n");
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
         {
-            auto window = makeForm();
+            auto window = makeWindow();
             QCOMPARE(window->outerBounds(), QRect(QPoint(-20, 30), screen));
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -183,18 +183,17 @@ private slots:
         const QByteArray original = "[Position]\r\nLeft=10\r\n";
         writeFile(path(), original);
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        auto window = makeForm();
+        auto window = makeWindow();
         QCOMPARE(window->outerBounds().left(), 10);
         window->wordWrapAction->trigger();
-        bool shown = false;
-        WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [&](QWidget *widget) {
-            auto *box = static_cast<QMessageBox *>(widget);
-            shown = box->text() == QStringLiteral("Unable to write to %1.").arg(path())
+        bool matched = false;
+        const ModalOutcome outcome = withModal<QMessageBox>([&] { window.reset(); }, [&](QMessageBox *box) {
+            matched = box->text() == QStringLiteral("Unable to write to %1.").arg(path())
                 && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
             box->accept();
         });
-        window.reset();
-        QVERIFY(shown);
+        QVERIFY(outcome);
+        QVERIFY(matched);
         QCOMPARE(readFile(path()), original);
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }

@@ -275,7 +275,8 @@ void BrowserPaneTest::backOrForwardWithNoPageShowsErrorBox()
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *modal) {
+    const auto click = [&] { QTest::mouseClick(m_pane->findChild<QToolButton *>(button), Qt::LeftButton); };
+    const ModalOutcome outcome = withModal(click, [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         title = box->windowTitle();
@@ -284,10 +285,8 @@ void BrowserPaneTest::backOrForwardWithNoPageShowsErrorBox()
         buttons = int(box->buttons().size());
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(m_pane->findChild<QToolButton *>(button), Qt::LeftButton);
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QCOMPARE(title, QCoreApplication::applicationName());
     QCOMPARE(text, QStringLiteral("Неопознанная ошибка."));
     QCOMPARE(icon, QMessageBox::Critical);

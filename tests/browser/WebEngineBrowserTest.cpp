@@ -291,15 +291,15 @@ void WebEngineBrowserTest::backOrForwardWithNoPageShowsErrorBox()
     QVERIFY(go(address));
 
     QString text;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *modal) {
+    const auto click = [&] { QTest::mouseClick(m_pane->findChild<QToolButton *>(button), Qt::LeftButton); };
+    const ModalOutcome outcome = withModal(click, [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(m_pane->findChild<QToolButton *>(button), Qt::LeftButton);
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QCOMPARE(text, QStringLiteral("Неопознанная ошибка."));
     QCOMPARE(m_engine->url().toString(), address);
     QVERIFY(!m_engine->canGoBack());

@@ -331,9 +331,9 @@ void AboutDialogTest::linkClickOpensAddressAndIgnoresFailure()
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 
     // A failure is not reported: no message box may come up.
-    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [](QWidget *) {}, 1000);
-    QTest::mouseClick(about.findChild<QLabel *>(name), Qt::LeftButton, {}, QPoint(3, 3));
-    QVERIFY(!waiter.acted());
+    const auto click = [&] { QTest::mouseClick(about.findChild<QLabel *>(name), Qt::LeftButton, {}, QPoint(3, 3)); };
+    const ModalOutcome outcome = withModal<QMessageBox>(click, {}, 1000);
+    QVERIFY(!outcome.shown);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first(), QUrl(address));
     QVERIFY(about.isVisible());
@@ -359,9 +359,9 @@ void AboutDialogTest::errorReportReachesMailProgramIntact()
     AboutDialog about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [](QWidget *) {}, 1000);
-    QTest::mouseClick(about.reportButton, Qt::LeftButton);
-    QVERIFY(!waiter.acted());
+    const auto click = [&] { QTest::mouseClick(about.reportButton, Qt::LeftButton); };
+    const ModalOutcome outcome = withModal<QMessageBox>(click, {}, 1000);
+    QVERIFY(!outcome.shown);
     QVERIFY(about.isVisible());
 
     QCOMPARE(opened.size(), 1);
@@ -391,8 +391,8 @@ void AboutDialogTest::errorReportFailureShowsMessageAndBoxStays()
     QList<QAbstractButton *> buttons;
     QMessageBox::StandardButton standard = QMessageBox::NoButton;
     int width = 0;
-    WindowWaiter waiter(WindowWaiter::modalOf<QMessageBox>(), [&](QWidget *widget) {
-        auto *box = static_cast<QMessageBox *>(widget);
+    const auto click = [&] { QTest::mouseClick(about.reportButton, Qt::LeftButton); };
+    const ModalOutcome outcome = withModal<QMessageBox>(click, [&](QMessageBox *box) {
         width = box->width();
         title = box->windowTitle();
         text = box->text();
@@ -402,9 +402,8 @@ void AboutDialogTest::errorReportFailureShowsMessageAndBoxStays()
             standard = box->standardButton(buttons.first());
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(about.reportButton, Qt::LeftButton);
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QCOMPARE(title, QStringLiteral("Larkspire Page Editor"));
     // Wide enough for the whole title in a bold 11-point title-bar font.
     QFont titleFont(QStringLiteral("Sans Serif"));
@@ -434,16 +433,15 @@ void AboutDialogTest::enterClosesJustOpenedBox()
     // Opened twice, as the Help menu does: Enter closes it each time.
     for (int round = 0; round < 2; ++round) {
         QWidget *focused = nullptr;
-        WindowWaiter waiter(WindowWaiter::modalOf<AboutDialog>(), [&](QWidget *widget) {
+        const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); }, [&](QWidget *widget) {
             // The dialog's own focus: the offscreen platform does not always
             // tell the application that a window shown again is active.
             focused = widget->focusWidget();
             if (focused)
                 QTest::keyClick(focused, Qt::Key_Return);
         });
-        about.exec();
-        QVERIFY(waiter.acted());
-        QVERIFY(!waiter.closedByForce());
+        QVERIFY(outcome.shown);
+        QVERIFY(!outcome.closedByForce);
         QCOMPARE(focused, about.closeButton);
         QVERIFY(!about.isVisible());
     }
@@ -453,14 +451,13 @@ void AboutDialogTest::escapeDoesNothing()
 {
     AboutDialog about;
     bool stillShown = false;
-    WindowWaiter waiter(WindowWaiter::modalOf<AboutDialog>(), [&](QWidget *widget) {
-        QTest::keyClick(widget, Qt::Key_Escape);
-        stillShown = widget->isVisible();
-        static_cast<AboutDialog *>(widget)->closeButton->click();
+    const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); }, [&](AboutDialog *shown) {
+        QTest::keyClick(shown, Qt::Key_Escape);
+        stillShown = shown->isVisible();
+        shown->closeButton->click();
     });
-    about.exec();
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(stillShown);
 }
 

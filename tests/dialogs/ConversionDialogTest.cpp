@@ -52,7 +52,7 @@ void ConversionDialogTest::clipboard()
     QVERIFY(edit);
     QString shown;
     bool shownAfterEscape = true;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.showResult(result); }, [&](QWidget *) {
         shown = edit->text();
         edit->setFocus();
         edit->end(false);
@@ -73,10 +73,8 @@ void ConversionDialogTest::clipboard()
             dialog.close();
         }
     });
-    dialog.showResult(result);
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
     QVERIFY(shownAfterEscape);
     QCOMPARE(shown, result);
@@ -90,13 +88,12 @@ void ConversionDialogTest::eachResultReplacesTheField()
     QVERIFY(edit);
     QStringList shown;
     for (const QString &result : {QStringLiteral("первый"), QString(), QStringLiteral("третий")}) {
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.showResult(result); }, [&](QWidget *) {
             shown << edit->text();
             typeText(edit, QStringLiteral("!"));
             dialog.close();
         });
-        dialog.showResult(result);
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
     QCOMPARE(shown, (QStringList{"первый", "", "третий"}));
 }
@@ -110,12 +107,10 @@ void ConversionDialogTest::wholeLongPageReachesTheClipboard()
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
 
     ConversionDialog dialog;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.showResult(page); }, [&](QWidget *) {
         QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
-    dialog.showResult(page);
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QCOMPARE(QGuiApplication::clipboard()->text().size(), page.size());
     QVERIFY(QGuiApplication::clipboard()->text() == page);
 }

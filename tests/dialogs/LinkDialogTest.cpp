@@ -83,7 +83,7 @@ void LinkDialogTest::okInsertsTagAndHides()
 
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *shown) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); }, [&](QWidget *shown) {
         QCOMPARE(shown, static_cast<QWidget *>(&dialog));
         auto *target = dialog.findChild<QWidget *>(pressedOn);
         QVERIFY(target);
@@ -94,10 +94,8 @@ void LinkDialogTest::okInsertsTagAndHides()
             QTest::keyClick(target, Qt::Key_Return);
         }
     });
-    dialog.openFor(QStringLiteral("Главная"));
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^url^http://^Главная^"));
@@ -117,16 +115,14 @@ void LinkDialogTest::cancelAndCloseBoxInsertNothing()
 
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); }, [&](QWidget *) {
         if (closeBox)
             dialog.close();
         else
             QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
     });
-    dialog.openFor(QStringLiteral("Главная"));
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(inserted.count(), 0);
 }
@@ -136,15 +132,13 @@ void LinkDialogTest::escapeDoesNothing()
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     bool shownAfterEscape = false;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("x")); }, [&](QWidget *) {
         QTest::keyClick(child<QLineEdit>(&dialog, "addressEdit"), Qt::Key_Escape);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         shownAfterEscape = dialog.isVisible();
         dialog.close();
     });
-    dialog.openFor(QStringLiteral("x"));
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QVERIFY(shownAfterEscape);
     QCOMPARE(inserted.count(), 0);
 }
@@ -184,7 +178,7 @@ void LinkDialogTest::radioButtons()
     QVERIFY(editLink);
     QString addressBeforeOk;
     bool mailCheckedBeforeOk = false;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Текст")); }, [&](QWidget *) {
         for (const QString &step : steps) {
             const QString what = step.section(QLatin1Char(':'), 0, 0);
             const QString arg = step.section(QLatin1Char(':'), 1);
@@ -204,9 +198,7 @@ void LinkDialogTest::radioButtons()
         mailCheckedBeforeOk = child<QRadioButton>(&dialog, "mailButton")->isChecked();
         QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
-    dialog.openFor(QStringLiteral("Текст"));
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QCOMPARE(addressBeforeOk, address);
     QCOMPARE(mailCheckedBeforeOk, mailChecked);
     // OK writes the field as it stands, whichever button is checked.
@@ -224,21 +216,20 @@ void LinkDialogTest::fieldsKeptAcrossOpenings()
     QVERIFY(editText && editLink && mail);
 
     {   // A mail link, inserted.
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Написать")); }, [&](QWidget *) {
             clickRadio(mail);
             editLink->end(false);
             typeText(editLink, QStringLiteral("me@example.org"));
             editLink->setFocus();
             QTest::keyClick(editLink, Qt::Key_Return);
         });
-        dialog.openFor(QStringLiteral("Написать"));
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
     {   // Opened with nothing selected: the text field is emptied, the rest
         // is as it was; both fields edited, then cancelled.
         QString textOnOpening, addressOnOpening;
         bool mailOnOpening = false;
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
             textOnOpening = editText->text();
             addressOnOpening = editLink->text();
             mailOnOpening = mail->isChecked();
@@ -247,19 +238,17 @@ void LinkDialogTest::fieldsKeptAcrossOpenings()
             typeText(editLink, QStringLiteral(".ru"));
             QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
         });
-        dialog.openFor(QString());
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
         QCOMPARE(textOnOpening, QString());
         QCOMPARE(addressOnOpening, QStringLiteral("mailto:me@example.org"));
         QVERIFY(mailOnOpening);
     }
     {   // The edited address survives "Отмена"; the text comes from the new selection.
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
             editText->setFocus();
             QTest::keyClick(editText, Qt::Key_Return);
         });
-        dialog.openFor(QString());
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
 
     QCOMPARE(inserted.count(), 2);
@@ -273,12 +262,10 @@ void LinkDialogTest::longSelectionKeptWhole()
     const QString selection(40000, QLatin1Char('x'));
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(selection); }, [&](QWidget *) {
         QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
     });
-    dialog.openFor(selection);
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), "^url^http://^" + selection + "^");
 }

@@ -153,7 +153,7 @@ void PictureDialogsTest::typedAndPickedThroughTheKeyboard()
     QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
     auto *formatBox = child<QComboBox>(dialog.get(), "formatBox");
     QVERIFY(formatBox);
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
         typeText(child<QLineEdit>(dialog.get(), "idEdit"), QStringLiteral("5"));
         formatBox->setFocus();
         for (int key : formatKeys)
@@ -165,9 +165,7 @@ void PictureDialogsTest::typedAndPickedThroughTheKeyboard()
         // Enter in the format box reaches the default button.
         QTest::keyClick(formatBox->lineEdit(), Qt::Key_Return);
     });
-    dialog->openFor(QStringLiteral("Кот"));
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), tag);
@@ -188,12 +186,11 @@ void PictureDialogsTest::originalSizeFlagToggles()
     auto *check = child<QCheckBox>(dialog.get(), "originalSizeBox");
     child<QLineEdit>(dialog.get(), "idEdit")->setText(QStringLiteral("9"));
     for (int opening = 0; opening < 2; ++opening) {
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("t")); }, [&](QWidget *) {
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
             pressOk(dialog.get());
         });
-        dialog->openFor(QStringLiteral("t"));
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
 
     QCOMPARE(inserted.count(), 2);
@@ -212,7 +209,7 @@ void PictureDialogsTest::widthIsAlways64()
     auto *editW = child<QLineEdit>(&dialog, "widthEdit");
     QVERIFY(editW);
     bool widthFocused = true;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
         typeText(editW, QStringLiteral("1"));
         auto *editId = child<QLineEdit>(&dialog, "idEdit");
         editId->setFocus();
@@ -220,9 +217,7 @@ void PictureDialogsTest::widthIsAlways64()
         widthFocused = editW->hasFocus();
         pressOk(&dialog);
     });
-    dialog.openFor(QStringLiteral("Кот"));
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QVERIFY(!editW->isEnabled());
     QVERIFY(!widthFocused);
     QCOMPARE(editW->text(), QStringLiteral("64"));
@@ -256,7 +251,7 @@ void PictureDialogsTest::fieldsKeptAcrossOpenings()
     QCOMPARE(editLink != nullptr, kind == PictureLink);
 
     {   // Everything changed, then "Отмена".
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
             typeText(editId, QStringLiteral("77"));
             QTest::keyClick(formatBox, Qt::Key_Down);
             QTest::keyClick(check, Qt::Key_Space);
@@ -266,17 +261,15 @@ void PictureDialogsTest::fieldsKeptAcrossOpenings()
             }
             QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
         });
-        dialog->openFor(QStringLiteral("Кот"));
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
     QString titleOnOpening = QStringLiteral("not read");
     {   // Opened with nothing selected.
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QString()); }, [&](QWidget *) {
             titleOnOpening = editTitle->text();
             pressOk(dialog.get());
         });
-        dialog->openFor(QString());
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
 
     QCOMPARE(titleOnOpening, QString());
@@ -305,7 +298,7 @@ void PictureDialogsTest::cancelCloseBoxAndEscape()
     const auto dialog = make(kind);
     QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
     bool shownAfterEscape = true;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
         if (how == QStringLiteral("Отмена")) {
             QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
             return;
@@ -316,10 +309,8 @@ void PictureDialogsTest::cancelCloseBoxAndEscape()
         }
         dialog->close();
     });
-    dialog->openFor(QStringLiteral("Кот"));
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(shownAfterEscape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(inserted.count(), 0);

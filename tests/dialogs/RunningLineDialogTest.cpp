@@ -32,7 +32,8 @@ markup::ColorChoice colorFrom(const QString &text)
 bool pickFromPanel(ColorDropDown *dropDown, const char *choiceName)
 {
     bool found = false;
-    WindowWaiter waiter(WindowWaiter::popup(), [&](QWidget *panel) {
+    const auto click = [&] { QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(10, dropDown->height() / 2)); };
+    const ModalOutcome outcome = withPopup(click, [&](QWidget *panel) {
         auto *choice = panel->findChild<QAbstractButton *>(QLatin1String(choiceName));
         found = choice != nullptr;
         if (choice)
@@ -40,8 +41,7 @@ bool pickFromPanel(ColorDropDown *dropDown, const char *choiceName)
         else
             panel->close();
     });
-    QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(10, dropDown->height() / 2));
-    return waiter.acted() && found && !waiter.closedByForce();
+    return outcome.shown && found && !outcome.closedByForce;
 }
 
 } // namespace
@@ -173,7 +173,7 @@ void RunningLineDialogTest::typedIntoTheLists()
     auto *list = dialog.findChild<QComboBox *>(box);
     QVERIFY(list);
     const int entries = list->count();
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
         list->setFocus();
         list->lineEdit()->selectAll();
         QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
@@ -185,9 +185,7 @@ void RunningLineDialogTest::typedIntoTheLists()
             QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
         }
     });
-    dialog.openFor(QStringLiteral("Привет"));
-
-    QVERIFY(waiter.acted());
+    QVERIFY(outcome.shown);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), tag);
     QCOMPARE(list->count(), entries);
@@ -276,8 +274,9 @@ void RunningLineDialogTest::otherColorsChooser()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
     QColor offered;
-    WindowWaiter chooser(WindowWaiter::modalOf<QColorDialog>(), [&](QWidget *shown) {
-        auto *colorDialog = static_cast<QColorDialog *>(shown);
+    bool picked = false;
+    const auto pick = [&] { picked = pickFromPanel(colText, "otherColorsChoice"); };
+    const ModalOutcome chooser = withModal<QColorDialog>(pick, [&](QColorDialog *colorDialog) {
         offered = colorDialog->currentColor();
         colorDialog->setCurrentColor(QColor(10, 11, 12));
         if (accepted)
@@ -285,11 +284,11 @@ void RunningLineDialogTest::otherColorsChooser()
         else
             colorDialog->reject();
     });
-    QVERIFY(pickFromPanel(colText, "otherColorsChoice"));
-    QTRY_VERIFY(chooser.acted());
+    QVERIFY(picked);
+    QVERIFY(chooser.shown);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    QVERIFY(!chooser.closedByForce());
+    QVERIFY(!chooser.closedByForce);
     QCOMPARE(offered, QColor(255, 0, 0));
     QCOMPARE(dialog.textColorString(), textColorString);
 }
@@ -328,7 +327,7 @@ void RunningLineDialogTest::okInsertsTagAndHides()
 
     RunningLineDialog dialog;
     QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
         auto *target = dialog.findChild<QWidget *>(pressedOn);
         QVERIFY(target);
         if (auto *box = qobject_cast<QComboBox *>(target))
@@ -340,10 +339,8 @@ void RunningLineDialogTest::okInsertsTagAndHides()
             QTest::keyClick(target, Qt::Key_Return);
         }
     });
-    dialog.openFor(QStringLiteral("Привет"));
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), QStringLiteral("^run:Scroll:FFFFFF:left:100:000000^Привет^"));
@@ -365,7 +362,7 @@ void RunningLineDialogTest::cancelCloseBoxAndEscape()
     RunningLineDialog dialog;
     QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
     bool shownAfterEscape = true;
-    WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
         if (how == QStringLiteral("Отмена")) {
             QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
             return;
@@ -376,10 +373,8 @@ void RunningLineDialogTest::cancelCloseBoxAndEscape()
         }
         dialog.close();
     });
-    dialog.openFor(QStringLiteral("Привет"));
-
-    QVERIFY(waiter.acted());
-    QVERIFY(!waiter.closedByForce());
+    QVERIFY(outcome.shown);
+    QVERIFY(!outcome.closedByForce);
     QVERIFY(shownAfterEscape);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(inserted.count(), 0);
@@ -398,7 +393,7 @@ void RunningLineDialogTest::fieldsKeptAcrossOpenings()
 
     {   // Everything but the text changed, then "Отмена".
         bool picked = false;
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
             QTest::keyClick(typeBox, Qt::Key_Up);
             directionBox->lineEdit()->selectAll();
             typeText(directionBox->lineEdit(), QStringLiteral("right"));
@@ -407,18 +402,16 @@ void RunningLineDialogTest::fieldsKeptAcrossOpenings()
             picked = pickFromPanel(colText, "color_FF0000");
             QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
         });
-        dialog.openFor(QStringLiteral("Привет"));
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
         QVERIFY(picked);
     }
     QString textOnOpening = QStringLiteral("not read");
     {   // Opened with nothing selected.
-        WindowWaiter waiter(WindowWaiter::modal(), [&](QWidget *) {
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
             textOnOpening = editText->text();
             QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
         });
-        dialog.openFor(QString());
-        QVERIFY(waiter.acted());
+        QVERIFY(outcome.shown);
     }
 
     QCOMPARE(textOnOpening, QString());

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 // The named child of `parent`, or null; tests QVERIFY the result.
 template <typename T>
@@ -33,75 +34,138 @@ inline void typeText(QWidget *widget, const QString &text)
     }
 }
 
+// What became of the window that withModal() or withPopup() waited for.
+struct ModalOutcome {
+    bool shown = false;         // it appeared and the action ran on it
+    bool closedByForce = false; // it was still open at the timeout and was closed
+    // Shown, and closed by the action rather than by the timeout.
+    explicit operator bool() const { return shown && !closedByForce; }
+};
+
+namespace detail {
+
+// Polls from the running event loop for a window that `find` returns and
+// runs `act` on it once it is visible. A window still shown `timeoutMs` after
+// it appeared is closed, so that a caller blocked in it returns. With
+// `eachWindow` it goes on to the next window once one is closed.
 class WindowWaiter : public QObject
 {
 public:
     using Finder = std::function<QWidget *()>;
     using Action = std::function<void(QWidget *)>;
 
-    // Polls from the running event loop until `find` returns a widget, then
-    // runs `act` on it once. If the widget has not appeared, or is still
-    // shown `timeoutMs` after it appeared, the waiter closes it so that the
-    // blocked caller returns; the test then sees acted() or closedByForce().
-    WindowWaiter(Finder find, Action act, int timeoutMs = 5000)
-        : m_find(std::move(find)), m_act(std::move(act)), m_timeoutMs(timeoutMs)
+    WindowWaiter(Finder find, Action act, int timeoutMs, bool eachWindow = false)
+        : m_find(std::move(find)), m_act(std::move(act)), m_timeoutMs(timeoutMs), m_eachWindow(eachWindow)
     {
         m_clock.start();
         connect(&m_poll, &QTimer::timeout, this, &WindowWaiter::poll);
         m_poll.start(5);
     }
 
-    // Finders for the usual cases.
-    static Finder modal()
-    {
-        return [] { return QApplication::activeModalWidget(); };
-    }
-    // The modal widget of type T (such as QColorDialog), not any modal widget.
-    template <typename T>
-    static Finder modalOf()
-    {
-        return [] { return static_cast<QWidget *>(qobject_cast<T *>(QApplication::activeModalWidget())); };
-    }
-    static Finder popup()
-    {
-        return [] { return QApplication::activePopupWidget(); };
-    }
-
-    bool acted() const { return m_acted; }
+    int actedOn() const { return m_actedOn; }
     bool closedByForce() const { return m_forced; }
+    bool finished() const { return !m_poll.isActive(); }
+    void stop() { m_poll.stop(); }
 
 private:
     void poll()
     {
-        if (!m_acted) {
-            if (QWidget *widget = m_find(); widget && widget->isVisible()) {
-                m_widget = widget;
-                m_acted = true;
-                m_clock.restart();
-                m_act(widget);
-            } else if (m_clock.hasExpired(m_timeoutMs)) {
+        if (m_watching && (!m_widget || !m_widget->isVisible())) {
+            // The window was closed (or destroyed) by the action.
+            m_watching = false;
+            m_widget = nullptr;
+            if (!m_eachWindow)
                 m_poll.stop();
+            return;
+        }
+        if (m_watching) {
+            if (m_clock.hasExpired(m_timeoutMs)) {
+                m_forced = true;
+                if (auto *dialog = qobject_cast<QDialog *>(m_widget.data()))
+                    dialog->done(QDialog::Rejected);
+                else
+                    m_widget->close();
             }
             return;
         }
-        if (!m_widget || !m_widget->isVisible()) {
+        if (QWidget *widget = m_find(); widget && widget->isVisible()) {
+            m_widget = widget;
+            m_watching = true;
+            ++m_actedOn;
+            m_clock.restart();
+            m_act(widget);
+        } else if (!m_eachWindow && m_clock.hasExpired(m_timeoutMs)) {
             m_poll.stop();
-        } else if (m_clock.hasExpired(m_timeoutMs)) {
-            m_forced = true;
-            m_poll.stop();
-            if (auto *dialog = qobject_cast<QDialog *>(m_widget.data()))
-                dialog->done(QDialog::Rejected);
-            else
-                m_widget->close();
         }
     }
 
     Finder m_find;
     Action m_act;
     int m_timeoutMs;
+    bool m_eachWindow;
     QTimer m_poll;
     QElapsedTimer m_clock;
     QPointer<QWidget> m_widget;
-    bool m_acted = false;
+    bool m_watching = false;
+    int m_actedOn = 0;
     bool m_forced = false;
 };
+
+template <typename T>
+QWidget *activeModal()
+{
+    return qobject_cast<T *>(QApplication::activeModalWidget());
+}
+
+inline ModalOutcome waitOut(WindowWaiter &waiter, const std::function<void()> &trigger, int timeoutMs)
+{
+    trigger();
+    // A window opened later from the event loop is waited for as well.
+    if (!QTest::qWaitFor([&] { return waiter.finished(); }, 2 * timeoutMs + 1000))
+        waiter.stop();
+    return {waiter.actedOn() > 0, waiter.closedByForce()};
+}
+
+} // namespace detail
+
+// Runs `trigger`, which opens a modal dialog of type T (any modal window for
+// QWidget) and usually blocks in it, and runs `act` on the dialog once it is
+// shown. Does not hang: a dialog that is still open `timeoutMs` after it
+// appeared is closed. With no action it only watches whether one appears.
+template <typename T = QWidget>
+ModalOutcome withModal(const std::function<void()> &trigger,
+                       const std::function<void(std::type_identity_t<T> *)> &act = {}, int timeoutMs = 5000)
+{
+    detail::WindowWaiter waiter(&detail::activeModal<T>, [&](QWidget *widget) {
+        if (act)
+            act(static_cast<T *>(widget));
+    }, timeoutMs);
+    return detail::waitOut(waiter, trigger, timeoutMs);
+}
+
+// The same for the pop-up (a menu or a drop-down panel) that `trigger` opens.
+inline ModalOutcome withPopup(const std::function<void()> &trigger, const std::function<void(QWidget *)> &act,
+                              int timeoutMs = 5000)
+{
+    detail::WindowWaiter waiter(&QApplication::activePopupWidget, act, timeoutMs);
+    return detail::waitOut(waiter, trigger, timeoutMs);
+}
+
+// Runs `act` on every modal dialog of type T that `trigger` opens, one after
+// another; any other modal window is closed after `timeoutMs`. Returns how
+// many of them were of type T.
+template <typename T>
+int withEachModal(const std::function<void()> &trigger, const std::function<void(std::type_identity_t<T> *)> &act,
+                  int timeoutMs = 5000)
+{
+    int count = 0;
+    detail::WindowWaiter waiter(&QApplication::activeModalWidget, [&](QWidget *widget) {
+        if (auto *dialog = qobject_cast<T *>(widget)) {
+            ++count;
+            act(dialog);
+        }
+    }, timeoutMs, true);
+    trigger();
+    waiter.stop();
+    return count;
+}
