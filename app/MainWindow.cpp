@@ -179,8 +179,8 @@ void MainWindow::createControls()
     pageEditor->setObjectName(QStringLiteral("pageEditor"));
     pageEditor->setEditorFont(editorDesignFont());
     applyWordWrap(true);
-    connect(pageEditor, &QPlainTextEdit::textChanged, this, &MainWindow::editorTextChanged);
-    connect(pageEditor, &editor::ColoringEditor::keyUp, this, [this](int key) { editorKeyReleased(key); });
+    connect(pageEditor, &QPlainTextEdit::textChanged, this, &MainWindow::repaintCaretPositionLabel);
+    connect(pageEditor, &editor::ColoringEditor::keyReleased, this, [this](int key) { refreshOnF4Release(key); });
     editorTab = fillingSheet(pageEditor);
     editorTab->setObjectName(QStringLiteral("editorTab"));
 
@@ -422,12 +422,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::editorTextChanged()
+void MainWindow::repaintCaretPositionLabel()
 {
     caretPositionLabel->update();
 }
 
-void MainWindow::editorKeyReleased(int key)
+void MainWindow::refreshOnF4Release(int key)
 {
     if (key == Qt::Key_F4)
         pageEditor->invalidate();

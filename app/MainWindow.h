@@ -162,8 +162,8 @@ private:
     void applyStartState();
     void loadSettings();
     void saveSettings();
-    void editorTextChanged();
-    void editorKeyReleased(int key);
+    void repaintCaretPositionLabel();
+    void refreshOnF4Release(int key);
     void showAbout();
 
     // File menu (MainWindowFileMenu.cpp).

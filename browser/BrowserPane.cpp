@@ -71,10 +71,10 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
     connect(forwardButton, &QToolButton::clicked, this, &BrowserPane::goForward);
     connect(goButton, &QToolButton::clicked, this, &BrowserPane::goToTypedAddress);
     connect(addressBox, &AddressBox::addressChosen, this, &BrowserPane::openChosenAddress);
-    connect(engine, &BrowserEngine::beforeNavigate, this, &BrowserPane::navigationStarting);
+    connect(engine, &BrowserEngine::beforeNavigate, this, &BrowserPane::showStartingAddress);
     connect(engine, &BrowserEngine::urlChanged, this, &BrowserPane::pageAddressChanged);
     connect(engine, &BrowserEngine::progressChange, this, &BrowserPane::showProgress);
-    connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::loadFinished);
+    connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::rememberTypedAddress);
     connect(engine, &BrowserEngine::titleChanged, addressBox, &AddressBox::setPageTitle);
 }
 
@@ -172,7 +172,7 @@ void BrowserPane::openChosenAddress(const QString &address)
     m_engine->navigate(address);
 }
 
-void BrowserPane::navigationStarting(const QUrl &url)
+void BrowserPane::showStartingAddress(const QUrl &url)
 {
     showAddress(url.toString());
 }
@@ -203,7 +203,7 @@ void BrowserPane::showProgress(int progress, int progressMax)
     }
 }
 
-void BrowserPane::loadFinished(bool ok)
+void BrowserPane::rememberTypedAddress(bool ok)
 {
     if (!m_typedNavigation)
         return;

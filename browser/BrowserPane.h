@@ -58,11 +58,11 @@ private:
     void goForward();
     void goToTypedAddress();
     void openChosenAddress(const QString &address);
-    void navigationStarting(const QUrl &url);
+    void showStartingAddress(const QUrl &url);
     void pageAddressChanged(const QUrl &url);
     void showAddress(const QString &address);
     void showProgress(int progress, int progressMax);
-    void loadFinished(bool ok);
+    void rememberTypedAddress(bool ok);
 
     BrowserEngine *m_engine;
     QString m_readText;

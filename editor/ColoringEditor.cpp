@@ -645,7 +645,7 @@ void ColoringEditor::keyReleaseEvent(QKeyEvent *event)
 {
     updateCaretPosition();
     QPlainTextEdit::keyReleaseEvent(event);
-    emit keyUp(event->key(), event->modifiers());
+    emit keyReleased(event->key(), event->modifiers());
 }
 
 void ColoringEditor::mousePressEvent(QMouseEvent *event)

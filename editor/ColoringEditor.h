@@ -86,7 +86,7 @@ public:
     void setMenuShortcuts(const QList<QKeySequence> &keys);
 
 signals:
-    void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // The panels were written: `line` counts from 1 and is an estimate
     // unless `exact`.
     void caretPositionShown(int line, int column, bool exact);

@@ -409,7 +409,7 @@ private slots:
     {
         auto f = makeEditor();
         std::vector<int> released;
-        connect(f->editor, &ColoringEditor::keyUp, this, [&](int key) { released.push_back(key); });
+        connect(f->editor, &ColoringEditor::keyReleased, this, [&](int key) { released.push_back(key); });
         QTest::keyRelease(f->editor, Qt::Key_F4);
         QTest::keyRelease(f->editor, Qt::Key_A);
         QCOMPARE(released, (std::vector<int>{Qt::Key_F4, Qt::Key_A}));
