@@ -67,7 +67,6 @@ qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, Sea
     const qsizetype length = what.size();
     if (length == 0 || from < 0 || from > text.size)
         return -1;
-    const Qt::CaseSensitivity cs = sensitivity(options);
     window = std::max(window, length + 2);
     // Each window carries a character on either side of its candidates, so
     // that whole words are judged as on the whole text; windows overlap by a
@@ -78,11 +77,10 @@ qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, Sea
         const qsizetype pieceEnd = std::min(text.size, start + window + length);
         const qsizetype last = pieceEnd - (pieceEnd < text.size ? 1 : 0) - length; // last candidate
         const QString piece = text.read(pieceStart, pieceEnd);
-        for (qsizetype at = piece.indexOf(what, start - pieceStart, cs); at >= 0 && pieceStart + at <= last;
-             at = piece.indexOf(what, at + 1, cs)) {
-            if (!options.wholeWord || standsAsWord(piece, at, length))
-                return pieceStart + at;
-        }
+        // A match past `last` is judged again, whole, in the next window.
+        const qsizetype at = findDown(piece, what, start - pieceStart, options);
+        if (at >= 0 && pieceStart + at <= last)
+            return pieceStart + at;
         start = last + 1;
     }
     return -1;
@@ -94,7 +92,6 @@ qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, Sea
     const qsizetype length = what.size();
     if (length == 0 || before > text.size)
         return -1;
-    const Qt::CaseSensitivity cs = sensitivity(options);
     window = std::max(window, length + 2);
     qsizetype end = before; // candidates end at or before this
     while (end - length >= 0) {
@@ -103,14 +100,10 @@ qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, Sea
         const qsizetype pieceEnd = std::min(text.size, end + 1);
         const qsizetype lowest = pieceStart > 0 ? pieceStart + 1 : 0;
         const QString piece = text.read(pieceStart, pieceEnd);
-        for (qsizetype at = highest - pieceStart; at >= 0;) {
-            at = piece.lastIndexOf(what, at, cs);
-            if (at < 0 || pieceStart + at < lowest)
-                break;
-            if (!options.wholeWord || standsAsWord(piece, at, length))
-                return pieceStart + at;
-            --at;
-        }
+        // A match before `lowest` is judged again, whole, in the next window.
+        const qsizetype at = findUp(piece, what, end - pieceStart, options);
+        if (at >= 0 && pieceStart + at >= lowest)
+            return pieceStart + at;
         end = lowest - 1 + length;
     }
     return -1;

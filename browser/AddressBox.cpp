@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>

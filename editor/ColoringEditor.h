@@ -13,8 +13,6 @@
 
 #include <vector>
 
-class QLabel;
-
 namespace platform {
 class DisplayLines;
 class StatusPanels;

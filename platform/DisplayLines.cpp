@@ -255,14 +255,13 @@ DisplayLines::Geometry DisplayLines::currentGeometry() const
     return geometry;
 }
 
-bool DisplayLines::checkGeometry()
+void DisplayLines::checkGeometry()
 {
     Geometry geometry = currentGeometry();
     if (geometry == m_geometry && int(m_rows.size()) == m_document->blockCount())
-        return false;
+        return;
     m_geometry = std::move(geometry);
     resetAll();
-    return true;
 }
 
 void DisplayLines::resetAll()
@@ -384,14 +383,21 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
         }
         blockIndex = -1;
     }
+    bool counted = false;
     for (int i = m_prefixValid; i < blockNumber; ++i) {
         int rows = m_rows[std::size_t(i)];
         if (rows < 0) {
             rows = counter().rows(blockAt(i).text());
             setRows(i, rows);
+            counted = true;
         }
         m_prefix[std::size_t(i) + 1] = m_prefix[std::size_t(i)] + rows;
         m_prefixValid = i + 1;
+    }
+    if (counted) {
+        // Rows counted here are news to the listeners as much as a worker's.
+        ++m_revision;
+        scheduleDispatch();
     }
     return m_prefixValid >= blockNumber;
 }

@@ -114,7 +114,7 @@ private:
     };
 
     Geometry currentGeometry() const;
-    bool checkGeometry();
+    void checkGeometry();
     void resetAll();
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     RowCounter &counter();

@@ -36,7 +36,7 @@ struct SeenBox {
 QList<SeenBox> answeringBoxes(const std::function<void()> &action, int timeoutMs = 5000)
 {
     QList<SeenBox> seen;
-    withEachModal<QMessageBox>(action, [&](QMessageBox *box) {
+    const ModalOutcome outcome = withEachModal<QMessageBox>(action, [&](QMessageBox *box) {
         seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
                      box->textFormat()});
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
@@ -44,6 +44,8 @@ QList<SeenBox> answeringBoxes(const std::function<void()> &action, int timeoutMs
         else
             box->reject();
     }, timeoutMs);
+    if (outcome.closedByForce)
+        QTest::qFail("a modal window was left open and closed after the timeout", __FILE__, __LINE__);
     return seen;
 }
 

@@ -306,6 +306,23 @@ private slots:
         QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(lastLine).arg(f->editor->caretColumn()));
     }
 
+    // Rows counted on the GUI thread (by a query that needs them, such as the
+    // conversion reading every line) turn the panels exact at once, without
+    // waiting for a worker to report.
+    void panelsTurnExactWhenRowsAreCountedHere()
+    {
+        const QString text = mixedText(21, 3000);
+        auto f = makeEditor(333, 300);
+        f->editor->setPlainText(text);
+        f->editor->setFocus();
+        QTest::keyClick(f->editor, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY2(f->status->panelText(1).startsWith(QLatin1Char('~')), qPrintable(f->status->panelText(1)));
+
+        f->editor->displayLines().completeNow();
+        const int lastLine = f->editor->lineFromChar(int(text.size())) + 1;
+        QCOMPARE(f->status->panelText(1), QString::number(lastLine));
+    }
+
     // One key makes one update of the panels, however many reasons it gives.
     void oneUpdateOfThePanelsPerKey_data()
     {

@@ -45,9 +45,10 @@ struct ModalOutcome {
 namespace detail {
 
 // Polls from the running event loop for a window that `find` returns and
-// runs `act` on it once it is visible. A window still shown `timeoutMs` after
-// it appeared is closed, so that a caller blocked in it returns. With
-// `eachWindow` it goes on to the next window once one is closed.
+// runs `act` on it once it is visible; with `eachWindow`, on every such
+// window in turn. A window still shown `timeoutMs` after it appeared is
+// closed; so is any other modal window or pop-up that stays up that long
+// while the trigger runs, so that a caller blocked in it returns.
 class WindowWaiter : public QObject
 {
 public:
@@ -62,40 +63,56 @@ public:
         m_poll.start(5);
     }
 
+    void setTriggerRunning(bool running) { m_triggerRunning = running; }
     int actedOn() const { return m_actedOn; }
     bool closedByForce() const { return m_forced; }
     bool finished() const { return !m_poll.isActive(); }
     void stop() { m_poll.stop(); }
 
 private:
+    static void closeByForce(QWidget *widget)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->done(QDialog::Rejected);
+        else
+            widget->close();
+    }
+
     void poll()
     {
-        if (m_watching && (!m_widget || !m_widget->isVisible())) {
-            // The window was closed (or destroyed) by the action.
-            m_watching = false;
-            m_widget = nullptr;
-            if (!m_eachWindow)
-                m_poll.stop();
-            return;
-        }
         if (m_watching) {
-            if (m_clock.hasExpired(m_timeoutMs)) {
+            if (!m_widget || !m_widget->isVisible()) {
+                // Closed (or destroyed) by the action.
+                m_watching = false;
+                m_clock.restart();
+            } else if (m_clock.hasExpired(m_timeoutMs)) {
                 m_forced = true;
-                if (auto *dialog = qobject_cast<QDialog *>(m_widget.data()))
-                    dialog->done(QDialog::Rejected);
-                else
-                    m_widget->close();
+                closeByForce(m_widget);
             }
             return;
         }
-        if (QWidget *widget = m_find(); widget && widget->isVisible()) {
-            m_widget = widget;
-            m_watching = true;
-            ++m_actedOn;
-            m_clock.restart();
-            m_act(widget);
-        } else if (!m_eachWindow && m_clock.hasExpired(m_timeoutMs)) {
+        if (m_eachWindow || m_actedOn == 0) {
+            if (QWidget *widget = m_find(); widget && widget->isVisible()) {
+                m_widget = widget;
+                m_watching = true;
+                ++m_actedOn;
+                m_clock.restart();
+                m_act(widget);
+                return;
+            }
+        }
+        if (!m_triggerRunning && !m_eachWindow && (m_actedOn > 0 || m_clock.hasExpired(m_timeoutMs))) {
             m_poll.stop();
+        } else if (m_triggerRunning && m_clock.hasExpired(m_timeoutMs)) {
+            // Some other window holds the trigger.
+            QWidget *other = QApplication::activePopupWidget();
+            if (!other)
+                other = QApplication::activeModalWidget();
+            if (other && other->isVisible()) {
+                m_forced = true;
+                closeByForce(other);
+                m_clock.restart();
+            }
         }
     }
 
@@ -107,6 +124,7 @@ private:
     QElapsedTimer m_clock;
     QPointer<QWidget> m_widget;
     bool m_watching = false;
+    bool m_triggerRunning = false;
     int m_actedOn = 0;
     bool m_forced = false;
 };
@@ -119,7 +137,9 @@ QWidget *activeModal()
 
 inline ModalOutcome waitOut(WindowWaiter &waiter, const std::function<void()> &trigger, int timeoutMs)
 {
+    waiter.setTriggerRunning(true);
     trigger();
+    waiter.setTriggerRunning(false);
     // A window opened later from the event loop is waited for as well.
     if (!QTest::qWaitFor([&] { return waiter.finished(); }, 2 * timeoutMs + 1000))
         waiter.stop();
@@ -152,20 +172,17 @@ inline ModalOutcome withPopup(const std::function<void()> &trigger, const std::f
 }
 
 // Runs `act` on every modal dialog of type T that `trigger` opens, one after
-// another; any other modal window is closed after `timeoutMs`. Returns how
-// many of them were of type T.
+// another; any other modal window is closed after `timeoutMs`. `shown` says
+// whether there was one; `closedByForce`, whether a window had to be closed.
 template <typename T>
-int withEachModal(const std::function<void()> &trigger, const std::function<void(std::type_identity_t<T> *)> &act,
-                  int timeoutMs = 5000)
+ModalOutcome withEachModal(const std::function<void()> &trigger,
+                           const std::function<void(std::type_identity_t<T> *)> &act, int timeoutMs = 5000)
 {
-    int count = 0;
-    detail::WindowWaiter waiter(&QApplication::activeModalWidget, [&](QWidget *widget) {
-        if (auto *dialog = qobject_cast<T *>(widget)) {
-            ++count;
-            act(dialog);
-        }
+    detail::WindowWaiter waiter(&detail::activeModal<T>, [&](QWidget *widget) {
+        act(static_cast<T *>(widget));
     }, timeoutMs, true);
+    waiter.setTriggerRunning(true);
     trigger();
     waiter.stop();
-    return count;
+    return {waiter.actedOn() > 0, waiter.closedByForce()};
 }
