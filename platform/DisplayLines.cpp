@@ -367,11 +367,10 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
     }
     if (m_prefixValid >= blockNumber)
         return true;
+    // Block i, found from the block asked for before it when that was i - 1.
     QTextBlock block;
-    int blockIndex = -1;
     const auto blockAt = [&](int i) {
-        block = blockIndex == i - 1 && block.isValid() ? block.next() : m_document->findBlockByNumber(i);
-        blockIndex = i;
+        block = block.isValid() && block.blockNumber() == i - 1 ? block.next() : m_document->findBlockByNumber(i);
         return block;
     };
     if (charBudget >= 0) {
@@ -381,7 +380,6 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
             if (m_rows[std::size_t(i)] < 0 && (missing += blockAt(i).length()) > charBudget)
                 return false;
         }
-        blockIndex = -1;
     }
     bool counted = false;
     for (int i = m_prefixValid; i < blockNumber; ++i) {
@@ -484,10 +482,13 @@ int DisplayLines::lineIndex(int line)
     if (blockNumber < 0)
         return -1;
     const QTextBlock block = m_document->findBlockByNumber(blockNumber);
-    const int row = line - m_prefix[std::size_t(blockNumber)];
+    const std::size_t row = std::size_t(line - m_prefix[std::size_t(blockNumber)]);
     if (row == 0)
         return block.position();
-    return block.position() + cachedRowStarts(block)[std::size_t(row)];
+    // The count and the block's layout agree; should they ever not, a row
+    // that the layout lacks reads as the end of the block, never past its rows.
+    const std::vector<int> starts = cachedRowStarts(block);
+    return block.position() + (row < starts.size() ? starts[row] : block.length() - 1);
 }
 
 QString DisplayLines::lineText(int line, int limit)
@@ -502,9 +503,12 @@ QString DisplayLines::lineText(int line, int limit)
     if (m_rows[std::size_t(blockNumber)] == 1)
         return text.left(limit);
     const std::vector<int> starts = cachedRowStarts(block);
-    const int start = starts[row];
-    const int end = row + 1 < starts.size() ? starts[row + 1] : int(text.size());
-    return text.mid(start, std::min(end - start, limit));
+    // A row that the block's layout lacks is empty, whatever the count says.
+    if (row >= starts.size())
+        return {};
+    const int start = std::clamp(starts[row], 0, int(text.size()));
+    const int end = row + 1 < starts.size() ? std::clamp(starts[row + 1], start, int(text.size())) : int(text.size());
+    return text.mid(start, std::min(end - start, std::max(limit, 0)));
 }
 
 quint64 DisplayLines::revision()

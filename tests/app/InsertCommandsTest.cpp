@@ -4,12 +4,15 @@
 #include "dialogs/PictureDialog.h"
 #include "dialogs/LinkDialog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColorDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -216,6 +219,35 @@ private slots:
         w.window->wordWrapAction->trigger();
         QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [&](ConversionDialog *dialog) {
             QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), paragraph + QStringLiteral("last"));
+            dialog->hide();
+        }));
+    }
+
+    // A line break typed in the first paragraph: the conversion reads the
+    // rows the editor now shows, the short new first paragraph included.
+    void conversionAfterABreakInTheFirstParagraph()
+    {
+        TestWindow w;
+        w.window->resize(400, 500);
+        const QString paragraph = QString(QStringLiteral("word ")).repeated(300);
+        w.editor()->setText(paragraph + QStringLiteral("\nshort\n") + paragraph);
+        w.select(7, 7);
+        w.press(QKeyCombination(Qt::Key_Return));
+        QCOMPARE(w.editor()->text().left(8), QStringLiteral("word wo\n"));
+
+        // The first 31 rows as the editor's own layout breaks them.
+        QTextDocument *document = w.editor()->document();
+        QString expected;
+        int rows = 0;
+        for (QTextBlock block = document->begin(); block.isValid() && rows < 31; block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block);
+            const QTextLayout *layout = block.layout();
+            for (int i = 0; i < layout->lineCount() && rows < 31; ++i, ++rows)
+                expected += block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+        }
+        QCOMPARE(rows, 31);
+        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); }, [&](ConversionDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
             dialog->hide();
         }));
     }
