@@ -34,9 +34,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace app {
 
@@ -138,10 +141,12 @@ QString MainWindow::defaultSettingsPath()
 void MainWindow::createControls()
 {
     // The caret's line and column widen when their number needs it: a long
-    // page has line numbers of six digits.
+    // page has line numbers of six digits, and an estimated line is marked
+    // with "~". The bar keeps room for the largest of either.
+    const QString largestNumber = QString::number(std::numeric_limits<int>::max());
     statusPanels = new platform::StatusPanels({{450, Qt::AlignLeft},
-                                             {30, Qt::AlignHCenter, true},
-                                             {30, Qt::AlignHCenter, true},
+                                             {30, Qt::AlignHCenter, true, QLatin1Char('~') + largestNumber},
+                                             {30, Qt::AlignHCenter, true, largestNumber},
                                              {50, Qt::AlignRight}},
                                             this);
     statusPanels->setObjectName(QStringLiteral("statusPanels"));
@@ -193,7 +198,10 @@ void MainWindow::createControls()
     tabs->addTab(syntaxTab, QStringLiteral("Синтаксис"));
     tabs->addTab(editorTab, QStringLiteral("Редактор"));
     tabs->addTab(browserTab, QStringLiteral("Браузер"));
+    // A tab that is not shown is disabled as well: Ctrl+Tab, Ctrl+Shift+Tab
+    // and the tab row's own keys pass over disabled tabs, not hidden ones.
     tabs->setTabVisible(tabs->indexOf(syntaxTab), false);
+    tabs->tabBar()->setTabEnabled(tabs->indexOf(syntaxTab), false);
     setCentralWidget(tabs);
 
     browserHost = new BrowserHost(browserTab, this);

@@ -33,9 +33,11 @@ void MainWindow::applyBrowserTabs(bool shown)
 {
     // The web engine is loaded only once the browser is switched on.
     browserHost->setWanted(shown);
-    tabs->setTabVisible(tabs->indexOf(browserTab), shown);
-    tabs->tabBar()->setVisible(shown);
     tabs->setCurrentWidget(editorTab);
+    // Hidden, the browser page is out of reach of Ctrl+Tab as well.
+    tabs->setTabVisible(tabs->indexOf(browserTab), shown);
+    tabs->tabBar()->setTabEnabled(tabs->indexOf(browserTab), shown);
+    tabs->tabBar()->setVisible(shown);
 }
 
 void MainWindow::chooseFont()

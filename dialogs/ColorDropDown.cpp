@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -62,22 +64,47 @@ QString htmlOf(std::uint32_t rgb)
     return QStringLiteral("%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-// A grid cell or the automatic choice: paints its colour as it is now, so a
-// system colour follows palette changes without being told.
-class SwatchButton : public QToolButton
+// A choice of the panel. The one with the focus, where the keys act, has a
+// frame that shows on any colour: the style's own focus mark is faint or
+// shown only after Tab.
+class PanelButton : public QToolButton
 {
 public:
-    SwatchButton(const markup::ColorChoice &color, QWidget *parent)
-        : QToolButton(parent), m_color(color)
+    explicit PanelButton(QWidget *parent)
+        : QToolButton(parent)
     {
         setAutoRaise(true);
-        setCheckable(true);
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::white);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+};
+
+// A grid cell or the automatic choice: paints its colour as it is now, so a
+// system colour follows palette changes without being told.
+class SwatchButton : public PanelButton
+{
+public:
+    SwatchButton(const markup::ColorChoice &color, QWidget *parent)
+        : PanelButton(parent), m_color(color)
+    {
+        setCheckable(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        PanelButton::paintEvent(event);
         QPainter painter(this);
         const int side = height() - 7;
         const QRect swatch(3, 3, side, side);
@@ -168,16 +195,22 @@ void ColorDropDown::buildPanel()
     automatic->setFixedHeight(22);
     column->addWidget(automatic);
     m_swatches.push_back({automatic, markup::AutomaticColor{}});
+    m_rows.push_back({automatic});
     connect(automatic, &QToolButton::clicked, this, [this] { pick(markup::AutomaticColor{}); });
 
     auto addGrid = [&](auto makeCell, int count) {
         auto *grid = new QGridLayout;
         grid->setSpacing(1);
-        for (int i = 0; i < count; ++i)
-            grid->addWidget(makeCell(i), i / GridColumns, i % GridColumns);
+        for (int i = 0; i < count; ++i) {
+            QToolButton *cell = makeCell(i);
+            grid->addWidget(cell, i / GridColumns, i % GridColumns);
+            if (i % GridColumns == 0)
+                m_rows.emplace_back();
+            m_rows.back().push_back(cell);
+        }
         column->addLayout(grid);
     };
-    auto makeSwatch = [&](const markup::ColorChoice &choice, const QString &name, const QString &hint) {
+    auto makeSwatch = [&](const markup::ColorChoice &choice, const QString &name, const QString &hint) -> QToolButton * {
         auto *swatch = new SwatchButton(choice, content);
         swatch->setObjectName(name);
         swatch->setToolTip(hint);
@@ -203,13 +236,13 @@ void ColorDropDown::buildPanel()
                           QString::fromUtf8(entry.hint));
     }, int(SystemColors.size()));
 
-    auto *other = new QToolButton(content);
+    auto *other = new PanelButton(content);
     other->setObjectName(QStringLiteral("otherColorsChoice"));
     other->setText(QStringLiteral("Другие цвета..."));
     other->setToolTip(QStringLiteral("Другие цвета"));
-    other->setAutoRaise(true);
     other->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(other);
+    m_rows.push_back({other});
     // The chooser opens once the panel's own event loop has ended.
     connect(other, &QToolButton::clicked, this, [this] {
         m_panel->hide();
@@ -219,6 +252,107 @@ void ColorDropDown::buildPanel()
     auto *action = new QWidgetAction(m_panel);
     action->setDefaultWidget(content);
     m_panel->addAction(action);
+
+    // The keys of the panel are the choices' own: they reach the choice
+    // with the focus before the menu around them.
+    for (const auto &row : m_rows)
+        for (QToolButton *cell : row)
+            cell->installEventFilter(this);
+    connect(m_panel, &QMenu::aboutToShow, this, &ColorDropDown::focusChosenCell);
+}
+
+void ColorDropDown::focusChosenCell()
+{
+    m_row = int(m_rows.size()) - 1;
+    m_column = 0;
+    for (const Swatch &swatch : m_swatches) {
+        if (!(swatch.choice == m_color))
+            continue;
+        for (std::size_t row = 0; row < m_rows.size(); ++row) {
+            const auto &cells = m_rows[row];
+            const auto found = std::find(cells.begin(), cells.end(), swatch.button);
+            if (found != cells.end()) {
+                m_row = int(row);
+                m_column = int(found - cells.begin());
+            }
+        }
+        break;
+    }
+    // Given before the panel shows, the focus goes to the cell as it opens.
+    m_rows[std::size_t(m_row)][std::size_t(m_column)]->setFocus(Qt::PopupFocusReason);
+}
+
+void ColorDropDown::moveFocus(int rows, int columns)
+{
+    const int rowCount = int(m_rows.size());
+    if (columns != 0) {
+        // Left and Right run on through the rows, as the cells are read.
+        const int width = int(m_rows[std::size_t(m_row)].size());
+        const int column = m_column + columns;
+        if (column >= 0 && column < width) {
+            m_column = column;
+        } else if (columns < 0 && m_row > 0) {
+            --m_row;
+            m_column = int(m_rows[std::size_t(m_row)].size()) - 1;
+        } else if (columns > 0 && m_row + 1 < rowCount) {
+            ++m_row;
+            m_column = 0;
+        }
+    } else {
+        // Up and Down keep the column; a single choice spans all columns.
+        const int column = m_rows[std::size_t(m_row)].size() > 1 ? m_column : m_lastGridColumn;
+        m_row = std::clamp(m_row + rows, 0, rowCount - 1);
+        m_column = std::min(column, int(m_rows[std::size_t(m_row)].size()) - 1);
+    }
+    if (m_rows[std::size_t(m_row)].size() > 1)
+        m_lastGridColumn = m_column;
+    m_rows[std::size_t(m_row)][std::size_t(m_column)]->setFocus(Qt::TabFocusReason);
+}
+
+bool ColorDropDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QToolButton::eventFilter(watched, event);
+    auto *cell = qobject_cast<QToolButton *>(watched);
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Left:
+        moveFocus(0, -1);
+        return true;
+    case Qt::Key_Right:
+        moveFocus(0, 1);
+        return true;
+    case Qt::Key_Up:
+        moveFocus(-1, 0);
+        return true;
+    case Qt::Key_Down:
+        moveFocus(1, 0);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (cell)
+            cell->click();
+        return true;
+    case Qt::Key_Escape:
+        // Closes the panel only; the dialog stays.
+        m_panel->hide();
+        return true;
+    default:
+        return QToolButton::eventFilter(watched, event);
+    }
+}
+
+void ColorDropDown::keyPressEvent(QKeyEvent *event)
+{
+    // Alt+Down or F4 drops the panel down, as in a combo box; Space, the
+    // button's own key, opens it through its click.
+    const bool altArrow = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        && (event->modifiers() & Qt::AltModifier);
+    if (altArrow || (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier))) {
+        showMenu();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 void ColorDropDown::pick(const markup::ColorChoice &color)

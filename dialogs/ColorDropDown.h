@@ -38,11 +38,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPanel();
     void pick(const markup::ColorChoice &color);
     void chooseOtherColor();
+    // The panel opens with the focus on the chosen colour's cell, or on
+    // "other colours" for a colour the grid does not hold.
+    void focusChosenCell();
+    void moveFocus(int rows, int columns);
 
     struct Swatch {
         QToolButton *button;
@@ -53,4 +59,10 @@ private:
     QMenu *m_panel = nullptr;
     // The automatic choice and every grid cell, checked when their colour is chosen.
     std::vector<Swatch> m_swatches;
+    // The panel's choices as the arrow keys walk them, row by row: the
+    // automatic choice, the grid rows and "other colours".
+    std::vector<std::vector<QToolButton *>> m_rows;
+    int m_row = 0;
+    int m_column = 0;
+    int m_lastGridColumn = 0; // where Down from a single choice lands
 };

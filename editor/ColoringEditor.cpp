@@ -32,6 +32,19 @@ QColor toQColor(Color color)
     return QColor(color.red, color.green, color.blue);
 }
 
+// The colours of the page the tag colours were chosen for: black text on
+// white, selected text white on blue, focused or not.
+struct PageColor {
+    QPalette::ColorRole role;
+    QColor color;
+};
+const PageColor PageColors[] = {
+    {QPalette::Base, QColor(255, 255, 255)},
+    {QPalette::Text, QColor(0, 0, 0)},
+    {QPalette::Highlight, QColor(0, 120, 215)},
+    {QPalette::HighlightedText, QColor(255, 255, 255)},
+};
+
 } // namespace
 
 QString sanitizeForDocument(const QString &text)
@@ -72,6 +85,7 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editorFont = font();
+    keepPageColors();
     // Our own handling of a text change comes before any listener's.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         updateCaretPosition();
@@ -287,6 +301,33 @@ bool ColoringEditor::viewportEvent(QEvent *event)
 {
     const CaretUpdateBatch batch(this);
     return QPlainTextEdit::viewportEvent(event);
+}
+
+void ColoringEditor::keepPageColors()
+{
+    // The text area is a printed page whatever the desktop's palette: its
+    // own colours, set role by role, are not replaced by a palette that the
+    // application or the window takes later.
+    QPalette page = palette();
+    bool changed = false;
+    for (const PageColor &entry : PageColors) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if (page.color(group, entry.role) != entry.color || !page.isBrushSet(group, entry.role)) {
+                page.setColor(group, entry.role, entry.color);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        setPalette(page);
+}
+
+void ColoringEditor::changeEvent(QEvent *event)
+{
+    // A palette set on the editor itself replaces its own roles too.
+    if (event->type() == QEvent::PaletteChange)
+        keepPageColors();
+    QPlainTextEdit::changeEvent(event);
 }
 
 std::vector<ColoringEditor::VisibleRow> ColoringEditor::visibleRows(const QRect &area) const

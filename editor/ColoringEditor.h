@@ -92,6 +92,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -108,6 +109,7 @@ private:
     friend class CaretUpdateBatch;
 
     void showCaretPosition();
+    void keepPageColors();
 
     struct VisibleRow {
         QTextBlock block;

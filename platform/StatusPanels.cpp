@@ -20,10 +20,10 @@ StatusPanels::StatusPanels(const std::vector<PanelFormat> &panels, QWidget *pare
     setSizeGripEnabled(true);
     // The panels sit side by side from the left edge with their own widths,
     // rather than in QStatusBar's stretched message area. They are placed by
-    // hand, not by a layout: a narrow window clips them at its right edge
-    // instead of squeezing them or being held wide by them.
+    // hand, not by a layout: where the window is too narrow for them all,
+    // the first panel (the document name, clipped anyway) gives way, so the
+    // others stay whole.
     m_row = new QWidget(this);
-    m_row->setMinimumWidth(1);
     m_row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (const PanelFormat &format : panels) {
         auto *label = new QLabel(m_row);
@@ -33,6 +33,7 @@ StatusPanels::StatusPanels(const std::vector<PanelFormat> &panels, QWidget *pare
         label->setObjectName(QStringLiteral("panel%1").arg(m_panels.size()));
         m_panels.push_back(label);
     }
+    reserveRoom();
     m_row->installEventFilter(this);
     addWidget(m_row, 1);
     arrangePanels();
@@ -55,25 +56,54 @@ void StatusPanels::setPanelText(int index, const QString &text)
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_row && event->type() == QEvent::FontChange) {
+        reserveRoom();
+        arrangePanels();
+    }
     if (watched == m_row && event->type() == QEvent::Resize)
         arrangePanels();
     return QStatusBar::eventFilter(watched, event);
 }
 
+int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
+{
+    const PanelFormat &format = m_formats[index];
+    if (!format.growsToFitText)
+        return format.width;
+    const QLabel *label = m_panels[index];
+    const QFontMetrics metrics = label->fontMetrics();
+    const int needed = metrics.horizontalAdvance(text) + 2 * label->frameWidth() + 2 * label->margin()
+        + metrics.averageCharWidth();
+    return std::max(format.width, needed);
+}
+
+void StatusPanels::reserveRoom()
+{
+    // The window can be no narrower than the panels after the first need
+    // with their widest texts. The minimum does not follow the texts, so a
+    // growing number never widens the window.
+    int reserved = 1;
+    for (std::size_t i = 1; i < m_panels.size(); ++i)
+        reserved += PanelSpacing + fittingWidth(i, m_formats[i].widestText);
+    m_row->setMinimumWidth(reserved);
+}
+
 void StatusPanels::arrangePanels()
 {
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        widths.push_back(fittingWidth(i, m_panels[i]->text()));
+    // The first panel takes what the others leave, up to its own width.
+    if (!widths.empty()) {
+        int others = 0;
+        for (std::size_t i = 1; i < widths.size(); ++i)
+            others += PanelSpacing + widths[i];
+        widths[0] = std::clamp(m_row->width() - others, 0, widths[0]);
+    }
     int x = 0;
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
-        QLabel *label = m_panels[i];
-        int width = m_formats[i].width;
-        if (m_formats[i].growsToFitText) {
-            const int frame = label->frameWidth();
-            const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * frame + 2 * label->margin()
-                + label->fontMetrics().averageCharWidth();
-            width = std::max(width, needed);
-        }
-        label->setGeometry(x, 0, width, m_row->height());
-        x += width + PanelSpacing;
+        m_panels[i]->setGeometry(x, 0, widths[i], m_row->height());
+        x += widths[i] + PanelSpacing;
     }
 }
 

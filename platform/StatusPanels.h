@@ -17,6 +17,8 @@ struct PanelFormat {
     // The panel widens when its text does not fit the width, and returns to
     // the width when it fits again.
     bool growsToFitText = false;
+    // The longest text a growing panel holds: the bar keeps room for it.
+    QString widestText = {};
 };
 
 class StatusPanels : public QStatusBar
@@ -35,6 +37,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int fittingWidth(std::size_t index, const QString &text) const;
+    void reserveRoom();
     void arrangePanels();
 
     std::vector<PanelFormat> m_formats;

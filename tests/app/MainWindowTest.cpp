@@ -67,6 +67,9 @@ private slots:
         MainWindow window(settingsPath());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // At the design width every panel has its own width.
+        window.resize(825 - (window.frameGeometry().width() - window.width()), window.height());
+        QTRY_VERIFY(window.statusPanels->width() > 566);
         const std::vector<std::pair<int, Qt::Alignment>> panels = {
             {450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}};
         QCOMPARE(window.statusPanels->panelCount(), 4);
@@ -151,15 +154,15 @@ private slots:
         QCOMPARE(window.caretPositionLabel->text(), QStringLiteral("(2,2)"));
     }
 
-    // In a window narrower than the panels they keep their widths and are
-    // cut at the right edge; the caret's panels widen for long numbers only.
+    // In a window wide enough for them the panels keep their design widths;
+    // the caret's panels widen for long numbers only.
     void panelsKeepTheirWidthsAndFitTheirNumbers()
     {
         MainWindow window(settingsPath());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.resize(535 - (window.frameGeometry().width() - window.width()), window.height());
-        QTRY_VERIFY(window.statusPanels->width() < 566);
+        window.resize(825 - (window.frameGeometry().width() - window.width()), window.height());
+        QTRY_VERIFY(window.statusPanels->width() > 566);
         const auto geometry = [&](int i) { return window.statusPanels->panel(i)->geometry(); };
         const std::vector<std::pair<int, int>> placed = {{0, 450}, {452, 30}, {484, 30}, {516, 50}};
         for (int i = 0; i < 4; ++i) {
@@ -175,6 +178,124 @@ private slots:
         window.statusPanels->setPanelText(1, QStringLiteral("12"));
         QCOMPARE(geometry(1).width(), 30);
         QCOMPARE(geometry(2).x(), 484);
+    }
+
+    // The line, column and last panels stay whole inside the status bar at
+    // every width the window takes, whatever numbers they show; the
+    // document name gives way first.
+    void caretPanelsStayInsideTheBar_data()
+    {
+        QTest::addColumn<int>("outerWidth"); // 0: the narrowest the window allows
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("column");
+
+        QTest::newRow("535, start") << 535 << "1" << "0";
+        QTest::newRow("535, six-digit line") << 535 << "179006" << "0";
+        QTest::newRow("535, estimated line") << 535 << "~104512" << "4096";
+        QTest::newRow("535, widest numbers") << 535 << "~2147483647" << "2147483647";
+        QTest::newRow("narrowest, start") << 0 << "1" << "0";
+        QTest::newRow("narrowest, six-digit line") << 0 << "179006" << "17";
+        QTest::newRow("narrowest, widest numbers") << 0 << "~2147483647" << "2147483647";
+    }
+
+    void caretPanelsStayInsideTheBar()
+    {
+        QFETCH(int, outerWidth);
+        QFETCH(QString, line);
+        QFETCH(QString, column);
+
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int frame = window.frameGeometry().width() - window.width();
+        window.resize(outerWidth > 0 ? outerWidth - frame : 1, window.height());
+        if (outerWidth > 0)
+            QTRY_COMPARE(window.width(), outerWidth - frame);
+        QTRY_COMPARE(window.statusPanels->width(), window.width());
+        window.statusPanels->setPanelText(1, line);
+        window.statusPanels->setPanelText(2, column);
+
+        const QRect bar = window.statusPanels->rect();
+        QRect previous;
+        for (int i = 1; i < 4; ++i) {
+            QLabel *panel = window.statusPanels->panel(i);
+            const QRect placed(panel->mapTo(window.statusPanels, QPoint(0, 0)), panel->size());
+            QVERIFY2(bar.contains(placed), qPrintable(QStringLiteral("panel %1 at %2..%3 in a bar %4 wide")
+                                                          .arg(i).arg(placed.left()).arg(placed.right()).arg(bar.width())));
+            QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+            QVERIFY(i == 1 || placed.left() > previous.right());
+            previous = placed;
+        }
+        // The caret's panels keep their own width while it is enough.
+        if (line.size() == 1)
+            QCOMPARE(window.statusPanels->panel(1)->width(), 30);
+        QCOMPARE(window.statusPanels->panel(3)->width(), 50);
+    }
+
+    // Only the pages whose tabs are shown can come to the front: Ctrl+Tab and
+    // Ctrl+Shift+Tab and clicks on the tab row skip the keyword page always
+    // and the browser page while the browser is switched off.
+    void hiddenPagesCannotBeReached_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("browser off") << false;
+        QTest::newRow("browser on") << true;
+    }
+
+    void hiddenPagesCannotBeReached()
+    {
+        QFETCH(bool, browser);
+
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (window.browserAction->isChecked() != browser)
+            window.browserAction->trigger();
+        QCOMPARE(window.browserAction->isChecked(), browser);
+
+        struct Press {
+            const char *name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        // Ctrl+Shift+Tab arrives from the keyboard as Backtab.
+        const Press presses[] = {{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+                                 {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
+        const QList<QWidget *> expected = browser
+            ? QList<QWidget *>{window.browserTab, window.editorTab, window.browserTab, window.editorTab}
+            : QList<QWidget *>{window.editorTab, window.editorTab, window.editorTab, window.editorTab};
+        for (const Press &press : presses) {
+            for (const bool toTabs : {true, false}) {
+                window.tabs->setCurrentWidget(window.editorTab);
+                window.pageEditor->setFocus();
+                QList<QWidget *> shown;
+                for (int i = 0; i < 4; ++i) {
+                    // To the tab widget itself, or to whatever has the focus.
+                    QTest::keyClick(toTabs ? static_cast<QWidget *>(window.tabs) : nullptr, press.key,
+                                    press.modifiers);
+                    shown << window.tabs->currentWidget();
+                }
+                QVERIFY2(shown == expected,
+                         qPrintable(QStringLiteral("%1 sent to %2").arg(QLatin1String(press.name),
+                                                                        toTabs ? "the tabs" : "the focus")));
+            }
+        }
+
+        window.tabs->setCurrentWidget(window.editorTab);
+        QTabBar *bar = window.tabs->tabBar();
+        if (bar->isVisible()) {
+            for (int x = 0; x < bar->width(); x += 2) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+                QVERIFY(window.tabs->currentWidget() != window.syntaxTab);
+            }
+        }
+        for (QWidget *page : {window.syntaxTab, window.browserTab}) {
+            if (page == window.browserTab && browser)
+                continue;
+            const int index = window.tabs->indexOf(page);
+            QVERIFY(!bar->isVisible() || bar->tabRect(index).isEmpty());
+            QVERIFY(!window.tabs->isTabEnabled(index));
+        }
     }
 };
 

@@ -64,6 +64,8 @@ private slots:
     void otherColorsChooser_data();
     void otherColorsChooser();
     void panelChoices();
+    void keyboardInTheColourGrid_data();
+    void keyboardInTheColourGrid();
     void okInsertsTagAndHides_data();
     void okInsertsTagAndHides();
     void cancelCloseBoxAndEscape_data();
@@ -309,6 +311,102 @@ void RunningLineDialogTest::panelChoices()
     QVERIFY(!panel->isTearOffEnabled());
     for (const char *role : {"Window", "WindowText", "Button", "ButtonText", "Highlight", "HighlightedText"})
         QVERIFY2(panel->findChild<QAbstractButton *>(QStringLiteral("systemColor_") + QLatin1String(role)), role);
+}
+
+void RunningLineDialogTest::keyboardInTheColourGrid_data()
+{
+    QTest::addColumn<QString>("dropDown");
+    QTest::addColumn<QString>("chosen");   // the colour chosen before the grid opens
+    QTest::addColumn<QString>("opening");  // "Space" or "Alt+Down" on the button
+    QTest::addColumn<QString>("startsOn"); // the current swatch once the grid is open
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<QString>("movesTo");
+    QTest::addColumn<int>("closing");
+    QTest::addColumn<QString>("result"); // the colour chosen afterwards
+
+    QTest::newRow("Space, right, Return") << "textColorBox" << "FF0000" << "Space" << "color_FF0000"
+                                          << QList<int>{Qt::Key_Right} << "color_FF9900" << int(Qt::Key_Return)
+                                          << "FF9900";
+    QTest::newRow("Alt+Down, up and left, keypad Enter")
+        << "backgroundColorBox" << "FFFFFF" << "Alt+Down" << "color_FFFFFF"
+        << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Left} << "color_800080" << int(Qt::Key_Enter) << "800080";
+    QTest::newRow("from automatic down into the grid, Space")
+        << "textColorBox" << "auto" << "Space" << "automaticChoice"
+        << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right} << "color_333300" << int(Qt::Key_Space)
+        << "333300";
+    QTest::newRow("up from the grid to automatic") << "backgroundColorBox" << "0000FF" << "Alt+Down"
+                                                  << "color_0000FF" << QList<int>{Qt::Key_Up, Qt::Key_Up}
+                                                  << "automaticChoice" << int(Qt::Key_Return) << "auto";
+    QTest::newRow("down into the system colours") << "textColorBox" << "00CCFF" << "Space" << "color_00CCFF"
+                                                 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}
+                                                 << "systemColor_HighlightedText" << int(Qt::Key_Return)
+                                                 << "system:HighlightedText";
+    QTest::newRow("Esc chooses nothing") << "textColorBox" << "0000FF" << "Space" << "color_0000FF"
+                                         << QList<int>{Qt::Key_Up} << "color_000080" << int(Qt::Key_Escape)
+                                         << "0000FF";
+}
+
+// The grid works from the keyboard alone: it opens on the chosen colour,
+// the arrows move a visible focus frame from swatch to swatch, Return,
+// Enter or Space chooses, and Esc closes the grid but not the dialog.
+void RunningLineDialogTest::keyboardInTheColourGrid()
+{
+    QFETCH(QString, dropDown);
+    QFETCH(QString, chosen);
+    QFETCH(QString, opening);
+    QFETCH(QString, startsOn);
+    QFETCH(QList<int>, moves);
+    QFETCH(QString, movesTo);
+    QFETCH(int, closing);
+    QFETCH(QString, result);
+
+    RunningLineDialog dialog;
+    auto *button = dialog.findChild<ColorDropDown *>(dropDown);
+    QVERIFY(button);
+    button->setColor(colorFrom(chosen));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    button->setFocus();
+    QVERIFY(button->hasFocus());
+
+    const auto current = []() -> QString {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(no focus)");
+    };
+    QString first;
+    QString moved;
+    bool framed = false;
+    const auto open = [&] {
+        if (opening == QLatin1String("Space"))
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            QTest::keyClick(button, Qt::Key_Down, Qt::AltModifier);
+    };
+    const ModalOutcome outcome = withPopup(open, [&](QWidget *panel) {
+        first = current();
+        for (int key : moves)
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
+        moved = current();
+        // The current swatch shows a frame that it has not without the focus.
+        if (auto *swatch = panel->findChild<QAbstractButton *>(movesTo); swatch && swatch->hasFocus()) {
+            const QImage focused = swatch->grab().toImage();
+            swatch->clearFocus();
+            const QImage unfocused = swatch->grab().toImage();
+            swatch->setFocus();
+            const auto differs = [&](int x, int y) { return focused.pixel(x, y) != unfocused.pixel(x, y); };
+            framed = differs(1, focused.height() / 2) && differs(focused.width() / 2, 1)
+                && differs(focused.width() - 2, focused.height() / 2) && differs(focused.width() / 2, focused.height() - 2);
+        }
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(closing));
+    });
+    QVERIFY(outcome.shown);
+    QVERIFY2(!outcome.closedByForce, "the closing key left the grid open");
+    QCOMPARE(first, startsOn);
+    QCOMPARE(moved, movesTo);
+    QVERIFY(framed);
+    QVERIFY(!button->menu()->isVisible());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(button->color() == colorFrom(result));
 }
 
 void RunningLineDialogTest::okInsertsTagAndHides_data()

@@ -1,5 +1,6 @@
 #include "editor/ColoringEditor.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -41,6 +42,7 @@ class PainterTest : public QObject
 
     QWidget *m_window = nullptr;
     ColoringEditor *m_editor = nullptr;
+    QPalette m_applicationPalette;
 
     // Viewport rectangle of the characters [from, to) of one row.
     QRect cells(int from, int to) const
@@ -59,7 +61,24 @@ class PainterTest : public QObject
         return m_editor->viewport()->grab().toImage();
     }
 
+    // A dark desktop's colours, with a selection colour no page uses.
+    static QPalette darkPalette()
+    {
+        QPalette dark(QColor(53, 53, 53));
+        dark.setColor(QPalette::Base, QColor(42, 42, 42));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(255, 0, 255));
+        dark.setColor(QPalette::HighlightedText, QColor(0, 255, 0));
+        return dark;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_applicationPalette = QApplication::palette();
+    }
+
     void init()
     {
         m_window = new QWidget;
@@ -76,6 +95,7 @@ private slots:
     void cleanup()
     {
         delete m_window;
+        QApplication::setPalette(m_applicationPalette);
     }
 
     void emptyEditorShowsOnlyTheBackground()
@@ -217,6 +237,61 @@ private slots:
                     QVERIFY2(part.pixel(x, y) == whole.pixel(x, y),
                              qPrintable(QStringLiteral("%1,%2 in band at y %3").arg(x).arg(y).arg(band.top())));
         }
+    }
+
+    // The text area is a page: white ground, black plain text and the usual
+    // selection, which the tag colours were chosen for, whatever palette the
+    // desktop gives or changes to later.
+    void pageColoursWhateverThePalette_data()
+    {
+        QTest::addColumn<QString>("darkened");
+        QTest::newRow("application, before the editor") << "application before";
+        QTest::newRow("application, later") << "application later";
+        QTest::newRow("window, later") << "window";
+        QTest::newRow("editor, later") << "editor";
+    }
+
+    void pageColoursWhateverThePalette()
+    {
+        QFETCH(QString, darkened);
+
+        if (darkened == QLatin1String("application before")) {
+            cleanup();
+            QApplication::setPalette(darkPalette());
+            init();
+        }
+        m_editor->setPlainText(QStringLiteral("plain words here\nmore plain words"));
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(17);
+        cursor.setPosition(21, QTextCursor::KeepAnchor);
+        m_editor->setTextCursor(cursor);
+        m_editor->clearFocus();
+        QCoreApplication::processEvents();
+        if (darkened == QLatin1String("application later"))
+            QApplication::setPalette(darkPalette());
+        else if (darkened == QLatin1String("window"))
+            m_window->setPalette(darkPalette());
+        else if (darkened == QLatin1String("editor"))
+            m_editor->setPalette(darkPalette());
+        QCoreApplication::processEvents();
+
+        const QImage image = shot();
+        const QRect text = cells(0, 16);
+        QRect ground(QPoint(text.right() + 10, 0), QPoint(image.width() - 1, image.height() - 1));
+        for (const QPoint at : {ground.topLeft(), ground.center(), ground.bottomRight(), QPoint(0, image.height() - 1)})
+            QCOMPARE(image.pixelColor(at), QColor(Qt::white));
+        const QPalette &p = m_editor->palette();
+        QVERIFY(count(image, text, Tone::Black, p) > 0);
+        // The selection is not drawn in the dark palette's colours.
+        const QRect selected = cells(17, 21);
+        int darkSelection = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                darkSelection += (c == QColor(255, 0, 255) || c == QColor(0, 255, 0)) ? 1 : 0;
+            }
+        QCOMPARE(darkSelection, 0);
+        QVERIFY(count(image, selected, Tone::Highlight, p) > selected.width() * selected.height() / 3);
     }
 
     void boldFontStillPaintsRegularAlignedText()
