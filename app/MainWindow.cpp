@@ -8,6 +8,7 @@
 #include "app/BrowserHost.h"
 #include "app/FindReplace.h"
 #include "app/ProgramFolders.h"
+#include "app/RecoveryJournal.h"
 #include "app/SettingsValues.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ConversionDialog.h"
@@ -97,8 +98,14 @@ std::filesystem::path toPath(const QString &path)
 } // namespace
 
 MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
+    : MainWindow(settingsPath, settingsPath, parent)
+{
+}
+
+MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsPath, QWidget *parent)
     : QMainWindow(parent)
     , m_settingsPath(settingsPath)
+    , m_settingsReadPath(settingsReadPath)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setFont(windowFont());
@@ -108,11 +115,14 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
     setOuterBounds(QRect(338, 371, 825, 542));
     applyStartState();
     createDialogs();
+    recoverUnsavedText();
 }
 
 MainWindow::~MainWindow()
 {
     saveSettings();
+    if (!m_keepRecoveryRecord)
+        m_journal->discard();
 }
 
 void MainWindow::createDialogs()
@@ -133,9 +143,7 @@ void MainWindow::createDialogs()
 
 QString MainWindow::defaultSettingsPath()
 {
-    const QString configFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                     .filePath(QStringLiteral("larkspire-editor"));
-    return SettingsFilePath(QCoreApplication::applicationDirPath(), configFolder);
+    return DefaultSettingsFiles().writePath;
 }
 
 void MainWindow::createControls()
@@ -357,7 +365,7 @@ void MainWindow::applyStartState()
 
 void MainWindow::loadSettings()
 {
-    const std::filesystem::path path = toPath(m_settingsPath);
+    const std::filesystem::path path = toPath(m_settingsReadPath);
     const auto read = [&](SettingIndex index) {
         const SettingKey &key = SettingKeys[index];
         return platform::GetPrivateProfileString(key.section, key.key, EncodedSettingDefault(key), path);
@@ -399,12 +407,15 @@ void MainWindow::loadSettings()
 
 void MainWindow::saveSettings()
 {
+    // No folder to keep them in (no home folder): the program said so at start.
+    if (m_settingsPath.isEmpty())
+        return;
     const std::filesystem::path path = toPath(m_settingsPath);
     // The user's configuration folder may not exist yet at the first exit.
     QDir().mkpath(QFileInfo(m_settingsPath).absolutePath());
     const QRect bounds = outerBounds();
     const QFont font = pageEditor->editorFont();
-    const std::array<std::string, SettingKeys.size()> values = {
+    const SettingValues values = {
         EncodeSettingInteger(bounds.left()),
         EncodeSettingInteger(bounds.width()),
         EncodeSettingInteger(bounds.top()),
@@ -416,12 +427,8 @@ void MainWindow::saveSettings()
         platform::toCp1251(font.family()),
         EncodeSettingInteger(font.pointSize()),
     };
-    for (std::size_t i = 0; i < SettingKeys.size(); ++i) {
-        if (!platform::WritePrivateProfileString(SettingKeys[i].section, SettingKeys[i].key, values[i], path)) {
-            platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(m_settingsPath));
-            return;
-        }
-    }
+    if (!WriteSettingsFile(values, path))
+        platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(m_settingsPath));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

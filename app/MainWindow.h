@@ -34,6 +34,7 @@ namespace app {
 
 class BrowserHost;
 class FindReplace;
+class RecoveryJournal;
 
 inline const QString ApplicationTitle = QStringLiteral("Larkspire Page Editor");
 inline const QString UntitledFileName = QStringLiteral("Без имени.lrk");
@@ -46,6 +47,9 @@ public:
     // `settingsPath` is the settings file read at creation and written at
     // destruction; the program passes the one beside its executable.
     explicit MainWindow(const QString &settingsPath = defaultSettingsPath(), QWidget *parent = nullptr);
+    // Reads the settings from `settingsReadPath` and writes them to
+    // `settingsPath`; an empty `settingsPath` writes none.
+    MainWindow(const QString &settingsReadPath, const QString &settingsPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     static QString defaultSettingsPath();
@@ -142,6 +146,12 @@ public:
     // editor as it was.
     void openGivenDocument(const QString &path);
 
+    // The recovery record of this run; null when the window keeps none.
+    RecoveryJournal *recoveryJournal() const { return m_journal; }
+    // The program ends without the member choosing it (a logout, a
+    // shutdown, a signal): the recovery record stays for the next start.
+    void keepRecoveryRecord() { m_keepRecoveryRecord = true; }
+
     // Outer bounds of the window, frame included.
     QRect outerBounds() const;
     void setOuterBounds(const QRect &bounds);
@@ -165,6 +175,10 @@ private:
     void repaintCaretPositionLabel();
     void refreshOnF4Release(int key);
     void showAbout();
+    void recoverUnsavedText();
+    // A sentence in panel 0 until the next edit or save.
+    void showNotice(const QString &sentence);
+    void clearNotice();
 
     // File menu (MainWindowFileMenu.cpp).
     void newDocument();
@@ -215,6 +229,11 @@ private:
     void applyBrowserTabs(bool shown);
 
     QString m_settingsPath;
+    QString m_settingsReadPath;
+    RecoveryJournal *m_journal = nullptr;
+    bool m_keepRecoveryRecord = false;
+    bool m_noticeShown = false;
+    int m_noticeRevision = -1;
     QMargins frameMarginsNow() const;
     void settleOuterBounds();
 

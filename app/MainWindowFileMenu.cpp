@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Documents.h"
+#include "app/RecoveryJournal.h"
 #include "dialogs/ConversionDialog.h"
 #include "editor/ColoringEditor.h"
 #include "markup/PageJoin.h"
@@ -63,7 +64,10 @@ void MainWindow::setDocumentName(const QString &fileName)
 void MainWindow::newDocument()
 {
     setDocumentName(UntitledFileName);
+    m_journal->setSuspended(true);
     pageEditor->setText(QString());
+    m_journal->setSuspended(false);
+    m_journal->recordPage(currentFileName, true);
 }
 
 void MainWindow::chooseAndOpenDocument()
@@ -78,8 +82,12 @@ void MainWindow::openDocument(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_lastOpenName = absolute;
-    pageEditor->setText(ReadDocument(absolute));
+    const QString text = ReadDocument(absolute);
+    m_journal->setSuspended(true);
+    pageEditor->setText(text);
+    m_journal->setSuspended(false);
     setDocumentName(absolute);
+    m_journal->recordPage(currentFileName, true);
 }
 
 void MainWindow::openGivenDocument(const QString &path)
@@ -89,8 +97,11 @@ void MainWindow::openGivenDocument(const QString &path)
 
 void MainWindow::saveDocument()
 {
-    if (currentFileName != UntitledFileName)
+    if (currentFileName != UntitledFileName) {
         WriteDocument(currentFileName, pageEditor->text());
+        m_journal->recordPage(currentFileName, true);
+        clearNotice();
+    }
     if (currentFileName == UntitledFileName)
         saveDocumentAs();
 }
@@ -102,7 +113,9 @@ void MainWindow::saveDocumentAs()
         return;
     m_lastSaveName = path;
     WriteDocument(path, pageEditor->text());
+    clearNotice();
     setDocumentName(path);
+    m_journal->recordPage(currentFileName, true);
 }
 
 void MainWindow::convertPage()

@@ -1,8 +1,12 @@
 #include "app/MainWindow.h"
+#include "app/ProgramFolders.h"
+#include "platform/FileReplace.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,67 @@ bool displayAvailable(int argc, char **argv)
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Qt's messages while the application connects to the display. When the
+// platform cannot start, Qt ends with a fatal message and an abort; the
+// program ends instead with one line that names the display.
+struct StartMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<StartMessage> startMessages;
+
+QString displayName(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-display") == 0 || qstrcmp(argv[i], "--display") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        return qEnvironmentVariable("DISPLAY");
+    return qEnvironmentVariable("WAYLAND_DISPLAY");
+}
+
+QString startDisplay;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        startMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    bool noConnection = false;
+    for (const StartMessage &message : std::as_const(startMessages))
+        noConnection = noConnection || message.text.contains(QLatin1String("connect to display"));
+    if (noConnection || text.contains(QLatin1String("platform plugin"))) {
+        print(stderr, QStringLiteral("larkspire-editor: cannot open the display %1\n").arg(startDisplay));
+    } else {
+        print(stderr, QStringLiteral("larkspire-editor: %1\n").arg(text.section(QLatin1Char('\n'), 0, 0)));
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
+// What the held messages would have said, now that the display is open.
+void releaseStartMessages()
+{
+    qInstallMessageHandler(nullptr);
+    for (const StartMessage &message : std::as_const(startMessages)) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    startMessages.clear();
+}
+
+// A file manager may pass a page as a "file://" address; anything else is a
+// file name as typed.
+QString pagePath(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return argument;
+    const QUrl url(argument, QUrl::StrictMode);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
 }
 
 struct CommandLine {
@@ -73,7 +138,8 @@ CommandLine readCommandLine(int argc, char **argv)
         print(stdout, QStringLiteral("%1 %2\n").arg(app::ApplicationTitle, QCoreApplication::applicationVersion()));
         line.exitStatus = EXIT_SUCCESS;
     } else {
-        line.pages = parser.positionalArguments();
+        for (const QString &argument : parser.positionalArguments())
+            line.pages.append(pagePath(argument));
     }
     return line;
 }
@@ -95,13 +161,28 @@ int main(int argc, char **argv)
                    stderr);
         return EXIT_FAILURE;
     }
+    startDisplay = displayName(argc, argv);
+    qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
+    releaseStartMessages();
     QApplication::setApplicationName(app::ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(LARKSPIRE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("larkspire-editor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/larkspire-editor.svg")));
 
-    app::MainWindow window;
+    const app::SettingsFiles settings = app::DefaultSettingsFiles();
+    if (settings.writePath.isEmpty())
+        std::fputs("larkspire-editor: no home folder; the settings will not be saved\n", stderr);
+    else
+        platform::RemoveStaleTemporaries(settings.writePath);
+    app::MainWindow window(settings.readPath, settings.writePath);
+    // A logout or shutdown ends the program as Exit does, settings written,
+    // but keeps the recovery record for the next start.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &window, [&window] {
+        window.keepRecoveryRecord();
+        QCoreApplication::exit(0);
+    });
     window.show();
     if (!line.pages.isEmpty())
         window.openGivenDocument(line.pages.constFirst());

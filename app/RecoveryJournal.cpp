@@ -1,0 +1,405 @@
+#include "app/RecoveryJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+RecoveryFileCalls DefaultCalls{&::write, &::fdatasync};
+std::atomic<ssize_t (*)(int, const void *, size_t)> CallWrite{&::write};
+std::atomic<int (*)(int)> CallSync{&::fdatasync};
+
+// A change larger than this is recorded as the whole page instead.
+constexpr int LargeChange = 1 << 20;
+// A new generation starts when the record outgrows twice its snapshot by this.
+constexpr qint64 GrowthAllowance = 1 << 20;
+// Changes are on disk at most this long after they are made.
+constexpr int SyncDelayMs = 500;
+
+const QString RecordPrefix = QStringLiteral("recovery-");
+const QString RecordSuffix = QStringLiteral(".rec");
+
+QString editorText(const QPlainTextEdit *editor)
+{
+    QString text = editor->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+int textLength(const QPlainTextEdit *editor)
+{
+    return editor->document()->characterCount() - 1;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = CallWrite.load()(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// "recovery-<run>-<generation>.rec", where the run is the start time and
+// the process number of the editor that wrote it.
+const QRegularExpression &recordName()
+{
+    static const QRegularExpression pattern(QStringLiteral("^recovery-(\\d+-\\d+)-(\\d+)\\.rec$"));
+    return pattern;
+}
+
+} // namespace
+
+RecoveryFileCalls DefaultRecoveryFileCalls()
+{
+    return DefaultCalls;
+}
+
+void SetRecoveryFileCalls(const RecoveryFileCalls &calls)
+{
+    CallWrite.store(calls.write);
+    CallSync.store(calls.fdatasync);
+}
+
+struct RecoveryJournal::File {
+    int fd = -1;
+    QString path;
+    ~File()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+struct AbandonedRecord::Held {
+    // Open and locked until removed, so that no other starting editor takes
+    // the same record.
+    std::vector<int> fds;
+    QStringList paths;
+    ~Held()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+
+void AbandonedRecord::remove()
+{
+    if (!held)
+        return;
+    for (const QString &path : std::as_const(held->paths))
+        ::unlink(nativePath(path).constData());
+    held.reset();
+}
+
+AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
+{
+    AbandonedRecord found;
+    const QDir dir(folder);
+    // Generations by run.
+    std::map<QString, std::map<int, QString>> runs;
+    for (const QString &name : dir.entryList({RecordPrefix + QLatin1Char('*') + RecordSuffix}, QDir::Files)) {
+        const QRegularExpressionMatch match = recordName().match(name);
+        if (match.hasMatch())
+            runs[match.captured(1)][match.captured(2).toInt()] = dir.filePath(name);
+    }
+
+    struct Candidate {
+        QString run;
+        QDateTime changed;
+        std::shared_ptr<AbandonedRecord::Held> held;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto &[run, generations] : runs) {
+        auto held = std::make_shared<AbandonedRecord::Held>();
+        // The newest generation is the one a running editor holds locked.
+        bool running = false;
+        for (auto it = generations.rbegin(); it != generations.rend(); ++it) {
+            const int fd = ::open(nativePath(it->second).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                running = it == generations.rbegin();
+                if (running)
+                    break;
+                continue;
+            }
+            held->fds.push_back(fd);
+            held->paths.append(it->second);
+        }
+        if (running || held->paths.isEmpty())
+            continue;
+        candidates.push_back({run, QFileInfo(held->paths.constFirst()).lastModified(), held});
+    }
+    // Parts of generations never finished: the generation before holds all.
+    // A young one may be another editor's, not yet locked.
+    for (const QString &name : dir.entryList({RecordPrefix + QStringLiteral("*.part")}, QDir::Files)) {
+        if (QFileInfo(dir.filePath(name)).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+            continue;
+        const QByteArray path = nativePath(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate &a, const Candidate &b) { return a.changed > b.changed; });
+
+    for (Candidate &candidate : candidates) {
+        // Newest generation first; an older one is there only when the newer
+        // may not have reached the disk.
+        RecoveredPage page;
+        for (qsizetype i = 0; i < candidate.held->paths.size(); ++i) {
+            const int fd = candidate.held->fds[std::size_t(i)];
+            struct stat info {};
+            QByteArray bytes;
+            bool readable = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid() && S_ISREG(info.st_mode);
+            if (readable) {
+                QFile file;
+                readable = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+                if (readable)
+                    bytes = file.readAll();
+            }
+            if (readable) {
+                page = ReadRecoveryRecord(bytes);
+            } else {
+                page = RecoveredPage();
+                page.status = RecoveredPage::Unreadable;
+            }
+            if (page.status != RecoveredPage::Unreadable)
+                break;
+            const QString path = candidate.held->paths[i];
+            const QString aside = path + QStringLiteral(".damaged");
+            if (::rename(nativePath(path).constData(), nativePath(aside).constData()) == 0) {
+                found.movedAside.append(aside);
+                candidate.held->paths[i].clear();
+            }
+        }
+        candidate.held->paths.removeAll(QString());
+        if (page.status == RecoveredPage::Page && page.unsaved && !page.text.isEmpty()) {
+            found.page = page;
+            found.lastChanged = candidate.changed;
+            found.held = candidate.held;
+            break;
+        }
+        // Read, and nothing in it to bring back.
+        AbandonedRecord nothing;
+        nothing.held = candidate.held;
+        nothing.remove();
+    }
+    return found;
+}
+
+RecoveryJournal::RecoveryJournal(QPlainTextEdit *editor, const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_editor(editor)
+    , m_folder(folder)
+    , m_run(QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(::getpid()))
+{
+    m_disk.setMaxThreadCount(1);
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(SyncDelayMs);
+    connect(&m_syncTimer, &QTimer::timeout, this, [this] {
+        if (std::shared_ptr<File> file = m_file)
+            m_disk.start([file] { CallSync.load()(file->fd); });
+    });
+    connect(editor->document(), &QTextDocument::contentsChange, this, &RecoveryJournal::recordChange);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &RecoveryJournal::recordCaret);
+}
+
+RecoveryJournal::~RecoveryJournal()
+{
+    // A record of unsynced changes is synced now: the end may be a logout
+    // or a shutdown, with the power going next.
+    if (m_file && m_syncTimer.isActive())
+        CallSync.load()(m_file->fd);
+    waitForDisk();
+}
+
+QString RecoveryJournal::path() const
+{
+    return m_file ? m_file->path : QString();
+}
+
+QString RecoveryJournal::generationPath(int generation) const
+{
+    return QDir(m_folder).filePath(RecordPrefix + m_run + QLatin1Char('-') + QString::number(generation)
+                                   + RecordSuffix);
+}
+
+bool RecoveryJournal::start(const QString &documentName, bool saved)
+{
+    QDir().mkpath(m_folder);
+    return startGeneration(documentName, saved);
+}
+
+bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
+{
+    if (m_failed)
+        return false;
+    const QString text = editorText(m_editor);
+    const int caret = m_editor->textCursor().position();
+    const QByteArray bytes = EncodeRecoveryHeader() + EncodeRecoverySnapshot(documentName, text, caret, saved);
+
+    // Written under a name no reader takes, locked, then renamed: a reader
+    // never finds a generation that is not both whole and locked.
+    const QString finalPath = generationPath(++m_generation);
+    const QString partPath = finalPath + QStringLiteral(".part");
+    auto file = std::make_shared<File>();
+    file->fd = ::open(nativePath(partPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600);
+    if (file->fd < 0) {
+        fail(errno);
+        return false;
+    }
+    if (::flock(file->fd, LOCK_EX) != 0 || !writeAll(file->fd, bytes)
+        || ::rename(nativePath(partPath).constData(), nativePath(finalPath).constData()) != 0) {
+        const int error = errno;
+        ::unlink(nativePath(partPath).constData());
+        fail(error);
+        return false;
+    }
+    file->path = finalPath;
+
+    std::shared_ptr<File> previous = std::exchange(m_file, file);
+    m_recordBytes = m_snapshotBytes = bytes.size();
+    m_length = int(text.size());
+    m_caret = caret;
+    m_documentName = documentName;
+    m_saved = saved;
+    // The previous generation goes once the new one is on disk.
+    m_syncTimer.stop();
+    m_disk.start([file, previous] {
+        if (CallSync.load()(file->fd) == 0 && previous)
+            ::unlink(nativePath(previous->path).constData());
+    });
+    return true;
+}
+
+void RecoveryJournal::recordPage(const QString &documentName, bool saved)
+{
+    if (m_file)
+        startGeneration(documentName, saved);
+}
+
+void RecoveryJournal::recordChange(int position, int removed, int added)
+{
+    if (!m_file || m_suspended)
+        return;
+    const int length = textLength(m_editor);
+    // A whole-text replacement reports the final paragraph end among its
+    // characters; such a change, and a very large one, is recorded as the
+    // whole page.
+    if (added > LargeChange || position + added > length || position + removed > m_length
+        || m_length - removed + added != length) {
+        startGeneration(m_documentName, false);
+        return;
+    }
+    QString inserted;
+    if (added > 0) {
+        QTextCursor cursor(m_editor->document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = cursor.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+    m_length = length;
+    m_saved = false;
+    if (!append(EncodeRecoveryChange(position, removed, inserted, length)))
+        return;
+    if (m_recordBytes > 2 * m_snapshotBytes + GrowthAllowance)
+        startGeneration(m_documentName, false);
+}
+
+void RecoveryJournal::recordCaret()
+{
+    if (!m_file || m_suspended)
+        return;
+    const int caret = m_editor->textCursor().position();
+    if (caret == m_caret)
+        return;
+    m_caret = caret;
+    append(EncodeRecoveryCaret(caret));
+}
+
+bool RecoveryJournal::append(const QByteArray &bytes)
+{
+    if (!writeAll(m_file->fd, bytes)) {
+        fail(errno);
+        return false;
+    }
+    m_recordBytes += bytes.size();
+    scheduleSync();
+    return true;
+}
+
+void RecoveryJournal::scheduleSync()
+{
+    if (!m_syncTimer.isActive())
+        m_syncTimer.start();
+}
+
+void RecoveryJournal::fail(int error)
+{
+    m_file.reset();
+    m_syncTimer.stop();
+    if (m_failed)
+        return;
+    m_failed = true;
+    emit failed(tr("Запись для восстановления текста отключена до выхода из программы: %1.")
+                    .arg(qt_error_string(error)));
+}
+
+void RecoveryJournal::discard()
+{
+    m_syncTimer.stop();
+    waitForDisk();
+    m_file.reset();
+    // Every generation of this run, also one left behind by a failure.
+    const QDir dir(m_folder);
+    for (const QString &name : dir.entryList({RecordPrefix + m_run + QStringLiteral("-*")}, QDir::Files))
+        ::unlink(nativePath(dir.filePath(name)).constData());
+}
+
+void RecoveryJournal::waitForDisk()
+{
+    m_disk.waitForDone();
+}
+
+} // namespace app

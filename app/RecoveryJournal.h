@@ -1,0 +1,117 @@
+#pragma once
+
+// The recovery record of a running editor: every change of the page is
+// appended to a file of its own before the next event is handled, and the
+// file is synced to disk within a second, so that text lost to a crash, a
+// kill or a power cut comes back at the next start.
+//
+// A record is "recovery-<run>-<generation>.rec" in the settings folder,
+// readable by its owner alone and locked while its editor runs. When it has
+// grown to twice the page, a new generation starts with the whole page; the
+// old one is removed once the new one is on disk.
+
+#include "app/RecoveryRecord.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+#include <sys/types.h>
+
+class QPlainTextEdit;
+
+namespace app {
+
+// The system calls that put a record on disk; tests replace them to fail
+// them or to watch them.
+struct RecoveryFileCalls {
+    ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*fdatasync)(int fd);
+};
+RecoveryFileCalls DefaultRecoveryFileCalls();
+void SetRecoveryFileCalls(const RecoveryFileCalls &calls);
+
+// A record left by an editor that no longer runs, read and held locked until
+// its page is safe in the new editor's record.
+struct AbandonedRecord {
+    // Status Page with unsaved text when there is something to bring back.
+    RecoveredPage page;
+    QDateTime lastChanged;
+    // Records that could not be read at all, as they were moved aside.
+    QStringList movedAside;
+    // Removes the record's files; call once its page is recorded again.
+    void remove();
+
+    struct Held;
+    std::shared_ptr<Held> held;
+};
+
+class RecoveryJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecoveryJournal(QPlainTextEdit *editor, const QString &folder, QObject *parent = nullptr);
+    // The record stays on disk unless discard() was called.
+    ~RecoveryJournal() override;
+
+    // The newest abandoned record in `folder` with text to bring back.
+    // Records with nothing unsaved are removed on the way; those that
+    // cannot be read are renamed with ".damaged" added, and kept.
+    static AbandonedRecord takeAbandoned(const QString &folder);
+
+    // Starts the record with the editor's whole page. False, with failed()
+    // emitted, when no record can be kept in the folder.
+    bool start(const QString &documentName, bool saved);
+    bool isActive() const { return bool(m_file); }
+    QString path() const;
+
+    // While suspended, changes are not recorded: the caller records the
+    // whole page afterwards with recordPage().
+    void setSuspended(bool suspended) { m_suspended = suspended; }
+    // The whole page again, as now in the editor: after an open, a save or
+    // a new page.
+    void recordPage(const QString &documentName, bool saved);
+
+    // A clean end: the record is removed.
+    void discard();
+
+    // Waits for the syncs and removals handed to the worker.
+    void waitForDisk();
+
+signals:
+    // Recording stopped for the rest of the run; `sentence` says why.
+    void failed(const QString &sentence);
+
+private:
+    struct File;
+
+    void recordChange(int position, int removed, int added);
+    void recordCaret();
+    bool append(const QByteArray &bytes);
+    bool startGeneration(const QString &documentName, bool saved);
+    void fail(int error);
+    void scheduleSync();
+    QString generationPath(int generation) const;
+
+    QPlainTextEdit *m_editor;
+    QString m_folder;
+    QString m_run;
+    int m_generation = 0;
+    std::shared_ptr<File> m_file;
+    qint64 m_recordBytes = 0;
+    qint64 m_snapshotBytes = 0;
+    int m_length = 0; // the editor's text length as last recorded
+    int m_caret = -1;
+    QString m_documentName;
+    bool m_saved = true;
+    bool m_suspended = false;
+    bool m_failed = false;
+    QTimer m_syncTimer;
+    QThreadPool m_disk;
+};
+
+} // namespace app

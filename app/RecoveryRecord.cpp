@@ -1,0 +1,184 @@
+#include "app/RecoveryRecord.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace app {
+
+// Numbers and text are kept in the host's byte order: a record is read back
+// only on the machine that wrote it.
+namespace {
+
+constexpr char Magic[8] = {'L', 'R', 'K', 'R', 'E', 'C', 'O', 'V'};
+
+enum EntryType : quint8 {
+    SnapshotEntry = 1,
+    ChangeEntry = 2,
+    CaretEntry = 3,
+};
+
+// An entry: body length, body (type byte and payload), CRC-32 of both.
+constexpr qsizetype EntryOverhead = 4 + 4;
+// Larger bodies are taken for damage rather than allocated.
+constexpr quint32 MaxBodyLength = 0x7fff0000u;
+
+template <typename T>
+void append(QByteArray &out, T value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+template <typename T>
+T read(const char *at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+QString readText(const char *at, qsizetype bytes)
+{
+    QString text(bytes / qsizetype(sizeof(QChar)), Qt::Uninitialized);
+    std::memcpy(text.data(), at, size_t(text.size()) * sizeof(QChar));
+    return text;
+}
+
+quint32 checksum(const char *data, qsizetype size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes at most 4 GB at a time; bodies are far smaller.
+    return quint32(crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
+}
+
+QByteArray entry(EntryType type, qsizetype payloadSize, const auto &writePayload)
+{
+    QByteArray out;
+    out.reserve(EntryOverhead + 1 + payloadSize);
+    append(out, quint32(1 + payloadSize));
+    append(out, quint8(type));
+    writePayload(out);
+    append(out, checksum(out.constData(), out.size()));
+    return out;
+}
+
+} // namespace
+
+QByteArray EncodeRecoveryHeader()
+{
+    QByteArray out(Magic, sizeof Magic);
+    append(out, RecoveryRecordVersion);
+    append(out, quint32(0));
+    return out;
+}
+
+QByteArray EncodeRecoverySnapshot(const QString &documentName, const QString &text, int caret, bool saved)
+{
+    const qsizetype size = 1 + 4 + 4 + (documentName.size() + text.size()) * qsizetype(sizeof(QChar));
+    return entry(SnapshotEntry, size, [&](QByteArray &out) {
+        append(out, quint8(saved ? 1 : 0));
+        append(out, qint32(caret));
+        append(out, quint32(documentName.size()));
+        appendText(out, documentName);
+        appendText(out, text);
+    });
+}
+
+QByteArray EncodeRecoveryChange(int position, int removed, const QString &inserted, int newLength)
+{
+    const qsizetype size = 3 * 4 + inserted.size() * qsizetype(sizeof(QChar));
+    return entry(ChangeEntry, size, [&](QByteArray &out) {
+        append(out, quint32(position));
+        append(out, quint32(removed));
+        append(out, quint32(newLength));
+        appendText(out, inserted);
+    });
+}
+
+QByteArray EncodeRecoveryCaret(int caret)
+{
+    return entry(CaretEntry, 4, [&](QByteArray &out) { append(out, qint32(caret)); });
+}
+
+RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
+{
+    RecoveredPage page;
+    if (bytes.isEmpty())
+        return page;
+    const QByteArray header = EncodeRecoveryHeader();
+    if (bytes.size() < RecoveryHeaderSize || std::memcmp(bytes.data(), header.constData(), RecoveryHeaderSize) != 0) {
+        // A header cut short is a record killed as it was made.
+        const bool torn = bytes.size() < RecoveryHeaderSize
+                       && std::memcmp(bytes.data(), header.constData(), size_t(bytes.size())) == 0;
+        page.status = torn ? RecoveredPage::Empty : RecoveredPage::Unreadable;
+        return page;
+    }
+
+    bool haveSnapshot = false;
+    qsizetype at = RecoveryHeaderSize;
+    const char *data = bytes.data();
+    while (at < bytes.size()) {
+        page.complete = false;
+        if (bytes.size() - at < EntryOverhead + 1)
+            break;
+        const quint32 bodyLength = read<quint32>(data + at);
+        if (bodyLength == 0 || bodyLength > MaxBodyLength || qsizetype(bodyLength) > bytes.size() - at - EntryOverhead)
+            break;
+        const char *body = data + at + 4;
+        if (read<quint32>(body + bodyLength) != checksum(data + at, 4 + qsizetype(bodyLength)))
+            break;
+        const char *payload = body + 1;
+        const qsizetype payloadSize = qsizetype(bodyLength) - 1;
+        const auto type = quint8(body[0]);
+        if (type == SnapshotEntry) {
+            if (payloadSize < 9)
+                break;
+            const quint32 nameChars = read<quint32>(payload + 5);
+            const qsizetype textBytes = payloadSize - 9 - qsizetype(nameChars) * 2;
+            if (nameChars > quint32(payloadSize) || textBytes < 0 || textBytes % 2 != 0)
+                break;
+            page.unsaved = payload[0] == 0;
+            page.caret = read<qint32>(payload + 1);
+            page.documentName = readText(payload + 9, qsizetype(nameChars) * 2);
+            page.text = readText(payload + 9 + nameChars * 2, textBytes);
+            haveSnapshot = true;
+        } else if (type == ChangeEntry) {
+            if (!haveSnapshot || payloadSize < 12 || (payloadSize - 12) % 2 != 0)
+                break;
+            const quint32 position = read<quint32>(payload);
+            const quint32 removed = read<quint32>(payload + 4);
+            const quint32 newLength = read<quint32>(payload + 8);
+            const QString inserted = readText(payload + 12, payloadSize - 12);
+            if (position > quint32(page.text.size()) || removed > quint32(page.text.size()) - position
+                || qsizetype(newLength) != page.text.size() - qsizetype(removed) + inserted.size())
+                break;
+            page.text.replace(qsizetype(position), qsizetype(removed), inserted);
+            page.unsaved = true;
+        } else if (type == CaretEntry) {
+            if (payloadSize != 4)
+                break;
+            page.caret = read<qint32>(payload);
+        } else {
+            break;
+        }
+        at += EntryOverhead + qsizetype(bodyLength);
+        page.complete = true;
+    }
+    if (haveSnapshot) {
+        page.status = RecoveredPage::Page;
+        page.caret = qBound(0, page.caret, int(page.text.size()));
+    } else {
+        // Bytes after the header that hold no whole page.
+        page.status = at < bytes.size() ? RecoveredPage::Unreadable : RecoveredPage::Empty;
+    }
+    return page;
+}
+
+} // namespace app

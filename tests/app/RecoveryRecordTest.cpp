@@ -1,0 +1,144 @@
+#include "app/RecoveryRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using app::ReadRecoveryRecord;
+using app::RecoveredPage;
+
+namespace {
+
+struct State {
+    QString text;
+    int caret;
+    bool unsaved;
+};
+
+// A small record and the page after each of its entries.
+struct Sample {
+    QByteArray bytes;
+    std::vector<qsizetype> ends; // where each entry ends
+    std::vector<State> states;   // the page after each entry
+
+    Sample()
+    {
+        bytes = app::EncodeRecoveryHeader();
+        add(app::EncodeRecoverySnapshot(QStringLiteral("/home/m/стр.lrk"), QStringLiteral("ab\ncd"), 1, true),
+            {QStringLiteral("ab\ncd"), 1, false});
+        add(app::EncodeRecoveryChange(2, 0, QStringLiteral("Ж^br^"), 10), {QStringLiteral("abЖ^br^\ncd"), 1, true});
+        add(app::EncodeRecoveryCaret(7), {QStringLiteral("abЖ^br^\ncd"), 7, true});
+        add(app::EncodeRecoveryChange(0, 3, QString(), 7), {QStringLiteral("^br^\ncd"), 7, true});
+        add(app::EncodeRecoveryChange(5, 2, QStringLiteral("x\ny"), 8), {QStringLiteral("^br^\nx\ny"), 7, true});
+    }
+
+    void add(const QByteArray &entry, const State &state)
+    {
+        bytes += entry;
+        ends.push_back(bytes.size());
+        states.push_back(state);
+    }
+
+    // The page a reader must give for the first `length` bytes.
+    RecoveredPage expected(qsizetype length) const
+    {
+        RecoveredPage page;
+        if (length < app::RecoveryHeaderSize || (length < ends[0] && length == app::RecoveryHeaderSize))
+            return page;
+        if (length < ends[0]) {
+            page.status = RecoveredPage::Unreadable;
+            return page;
+        }
+        std::size_t whole = 0;
+        while (whole + 1 < ends.size() && ends[whole + 1] <= length)
+            ++whole;
+        page.status = RecoveredPage::Page;
+        page.documentName = QStringLiteral("/home/m/стр.lrk");
+        page.text = states[whole].text;
+        page.caret = qMin(states[whole].caret, int(page.text.size()));
+        page.unsaved = states[whole].unsaved;
+        page.complete = length == ends[whole];
+        return page;
+    }
+};
+
+void expectPage(const RecoveredPage &actual, const RecoveredPage &expected, const std::string &where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(actual.status, expected.status);
+    if (expected.status != RecoveredPage::Page)
+        return;
+    EXPECT_EQ(actual.documentName, expected.documentName);
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_EQ(actual.caret, expected.caret);
+    EXPECT_EQ(actual.unsaved, expected.unsaved);
+    EXPECT_EQ(actual.complete, expected.complete);
+}
+
+} // namespace
+
+TEST(RecoveryRecordTest, WholeRecordGivesTheLastPage)
+{
+    const Sample sample;
+    expectPage(ReadRecoveryRecord(sample.bytes), sample.expected(sample.bytes.size()), "whole");
+    EXPECT_EQ(ReadRecoveryRecord(sample.bytes).text, QStringLiteral("^br^\nx\ny"));
+}
+
+TEST(RecoveryRecordTest, EveryTailLengthGivesTheWholeEntriesBeforeIt)
+{
+    const Sample sample;
+    for (qsizetype length = 0; length <= sample.bytes.size(); ++length)
+        expectPage(ReadRecoveryRecord(QByteArrayView(sample.bytes).first(length)), sample.expected(length),
+                   "cut at " + std::to_string(length));
+}
+
+TEST(RecoveryRecordTest, AFlippedByteStopsAtTheEntryItDamages)
+{
+    const Sample sample;
+    for (qsizetype at = 0; at < sample.bytes.size(); ++at) {
+        QByteArray damaged = sample.bytes;
+        damaged[at] = char(damaged[at] ^ 0x5a);
+        const RecoveredPage page = ReadRecoveryRecord(damaged);
+        if (at < app::RecoveryHeaderSize || at < sample.ends[0]) {
+            EXPECT_EQ(page.status, RecoveredPage::Unreadable) << "flipped at " << at;
+            continue;
+        }
+        qsizetype entryStart = 0;
+        for (qsizetype end : sample.ends) {
+            if (end > at)
+                break;
+            entryStart = end;
+        }
+        RecoveredPage expected = sample.expected(entryStart);
+        expected.complete = false;
+        expectPage(page, expected, "flipped at " + std::to_string(at));
+    }
+}
+
+TEST(RecoveryRecordTest, ForeignOrEmptyBytes)
+{
+    const Sample sample;
+    QByteArray otherVersion = sample.bytes;
+    otherVersion[8] = 2;
+    const QByteArray garbage = QByteArray("<?xml version=\"1.0\"?>\n<page>hello</page>\n").repeated(3);
+    QByteArray wrongChange = app::EncodeRecoveryHeader()
+                           + app::EncodeRecoverySnapshot(QString(), QStringLiteral("abc"), 0, false)
+                           + app::EncodeRecoveryChange(2, 5, QStringLiteral("z"), 1);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        RecoveredPage::Status status;
+    } cases[] = {
+        {"nothing", QByteArray(), RecoveredPage::Empty},
+        {"header only", app::EncodeRecoveryHeader(), RecoveredPage::Empty},
+        {"other version", otherVersion, RecoveredPage::Unreadable},
+        {"garbage", garbage, RecoveredPage::Unreadable},
+        {"zeros", QByteArray(4096, '\0'), RecoveredPage::Unreadable},
+        {"change past the end", wrongChange, RecoveredPage::Page},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadRecoveryRecord(c.bytes).status, c.status) << c.name;
+    const RecoveredPage page = ReadRecoveryRecord(wrongChange);
+    EXPECT_EQ(page.text, QStringLiteral("abc"));
+    EXPECT_FALSE(page.complete);
+}

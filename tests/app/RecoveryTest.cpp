@@ -1,0 +1,266 @@
+// The recovery record seen through the main window: what a kill at any
+// instant leaves on disk (the record files as they are at that instant,
+// copied aside) brings the page back at the next start; a clean end leaves
+// nothing.
+
+#include "AppTestSupport.h"
+
+#include "app/FindReplace.h"
+#include "app/RecoveryJournal.h"
+#include "platform/StatusPanels.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList records(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("recovery-*")}, QDir::Files);
+}
+
+// What a kill leaves: the folder's record files as they are now, in a
+// fresh folder.
+std::unique_ptr<QTemporaryDir> killNow(const TestWindow &test)
+{
+    auto copy = std::make_unique<QTemporaryDir>();
+    for (const QString &name : records(test.folder.path()))
+        QFile::copy(test.folder.filePath(name), copy->filePath(name));
+    return copy;
+}
+
+std::unique_ptr<app::MainWindow> startIn(const QString &folder)
+{
+    return std::make_unique<app::MainWindow>(QDir(folder).filePath(QStringLiteral("Settings.ini")));
+}
+
+std::atomic<int> SyncCount{0};
+std::atomic<int> FailWritesWith{0};
+
+int countingSync(int fd)
+{
+    ++SyncCount;
+    return ::fdatasync(fd);
+}
+
+ssize_t failingWrite(int fd, const void *data, size_t size)
+{
+    if (const int error = FailWritesWith.load()) {
+        errno = error;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
+} // namespace
+
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        app::SetRecoveryFileCalls(app::DefaultRecoveryFileCalls());
+        FailWritesWith = 0;
+    }
+
+    void killedAtAnyStepComesBack_data();
+    void killedAtAnyStepComesBack();
+    void cleanEndLeavesNothing();
+    void saveLeavesNothingToRecover();
+    void changesAreSyncedWithinASecond();
+    void failingDiskTurnsTheRecordOff();
+    void damagedAndRunningRecordsAreLeftAlone();
+    void severalRecordsComeBackOneAtEachStart();
+};
+
+void RecoveryTest::killedAtAnyStepComesBack_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("untitled") << false;
+    QTest::newRow("opened page") << true;
+}
+
+void RecoveryTest::killedAtAnyStepComesBack()
+{
+    QFETCH(bool, named);
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    if (named) {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("first\r\nsecond ^br^ line\r\n");
+        file.close();
+        test.window->openGivenDocument(page);
+    }
+    const QString name = named ? page : app::UntitledFileName;
+
+    // Each step as a member takes it; after each, a kill must give back the
+    // text on screen, the name and the caret.
+    const std::vector<std::function<void()>> steps = {
+        [&] { typeText(test.editor(), QStringLiteral("Привет, ^url^")); },
+        [&] { test.press(Qt::Key_Return); },
+        [&] { test.window->insertTag(QStringLiteral("^u:login^")); },
+        [&] { test.press(Qt::Key_Backspace); },
+        [&] { test.select(0, 3); test.press(Qt::Key_Delete); },
+        [&] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
+            test.window->pasteAction->trigger();
+        },
+        [&] {
+            // Replace All sets the whole text at once.
+            test.window->replacer->setFindText(QStringLiteral("^"));
+            test.window->replacer->setReplaceText(QStringLiteral("~"));
+            test.select(0, 0);
+            QVERIFY(withModal<QMessageBox>([&] { test.window->replacer->replaceAll(); },
+                                           [](QMessageBox *box) { box->accept(); }));
+        },
+        [&] { test.window->undoAction->trigger(); },
+        [&] { test.window->clearAction->trigger(); typeText(test.editor(), QStringLiteral("снова")); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        const QString shown = test.editor()->text();
+        const int caret = test.editor()->textCursor().position();
+        const auto disk = killNow(test);
+        const auto next = startIn(disk->path());
+        QVERIFY2(next->pageEditor->text() == shown, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(next->pageEditor->text())));
+        QCOMPARE(next->currentFileName, name);
+        QCOMPARE(next->pageEditor->textCursor().position(), caret);
+        QVERIFY(next->statusPanels->panelText(0).contains(QStringLiteral("восстановлен")));
+    }
+}
+
+void RecoveryTest::cleanEndLeavesNothing()
+{
+    QTemporaryDir folder;
+    {
+        auto window = startIn(folder.path());
+        typeText(window->pageEditor, QStringLiteral("текст"));
+        QVERIFY(!records(folder.path()).isEmpty());
+        window->close();
+    }
+    QCOMPARE(records(folder.path()), QStringList());
+    auto next = startIn(folder.path());
+    QCOMPARE(next->pageEditor->text(), QString());
+    QCOMPARE(next->currentFileName, app::UntitledFileName);
+    QCOMPARE(next->statusPanels->panelText(0), app::UntitledFileName);
+}
+
+void RecoveryTest::saveLeavesNothingToRecover()
+{
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("saved.lrk"));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    test.window->openGivenDocument(page);
+    typeText(test.editor(), QStringLiteral("abc"));
+    test.window->saveAction->trigger();
+    const auto disk = killNow(test);
+    const auto next = startIn(disk->path());
+    QCOMPARE(next->pageEditor->text(), QString());
+    QCOMPARE(next->currentFileName, app::UntitledFileName);
+}
+
+void RecoveryTest::changesAreSyncedWithinASecond()
+{
+    app::SetRecoveryFileCalls({&::write, &countingSync});
+    TestWindow test;
+    QTRY_VERIFY(test.window->recoveryJournal()->isActive());
+    test.window->recoveryJournal()->waitForDisk();
+    for (int round = 0; round < 2; ++round) {
+        const int before = SyncCount;
+        QElapsedTimer sinceChange;
+        QTest::keyClick(test.editor(), Qt::Key_A);
+        sinceChange.start();
+        QTRY_VERIFY_WITH_TIMEOUT(SyncCount > before, 2000);
+        QVERIFY2(sinceChange.elapsed() <= 1000, qPrintable(QString::number(sinceChange.elapsed())));
+    }
+}
+
+void RecoveryTest::failingDiskTurnsTheRecordOff()
+{
+    TestWindow test;
+    app::SetRecoveryFileCalls({&failingWrite, &::fdatasync});
+    FailWritesWith = ENOSPC;
+    typeText(test.editor(), QStringLiteral("a"));
+    QCOMPARE(test.editor()->text(), QStringLiteral("a"));
+    QVERIFY(!test.window->recoveryJournal()->isActive());
+    const QString notice = test.window->statusPanels->panelText(0);
+    QVERIFY(notice.contains(QStringLiteral("отключена")));
+    QCOMPARE(notice.count(QStringLiteral("отключена")), 1);
+    // The notice goes with the next edit and does not come again.
+    typeText(test.editor(), QStringLiteral("bcd"));
+    QCOMPARE(test.editor()->text(), QStringLiteral("abcd"));
+    QCOMPARE(test.window->statusPanels->panelText(0), app::UntitledFileName);
+    test.window->close();
+    test.window.reset();
+    QCOMPARE(records(test.folder.path()), QStringList());
+}
+
+void RecoveryTest::damagedAndRunningRecordsAreLeftAlone()
+{
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath(QStringLiteral("recovery-100-1-1.rec"));
+    QFile garbage(damaged);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(300, 'x'));
+    garbage.close();
+
+    // Another editor still running holds its record locked.
+    const QString running = folder.filePath(QStringLiteral("recovery-200-2-1.rec"));
+    QFile live(running);
+    QVERIFY(live.open(QIODevice::WriteOnly));
+    live.write(app::EncodeRecoveryHeader()
+               + app::EncodeRecoverySnapshot(app::UntitledFileName, QStringLiteral("чужой"), 0, false));
+    live.flush();
+    QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+
+    auto window = startIn(folder.path());
+    QCOMPARE(window->pageEditor->text(), QString());
+    QVERIFY(QFile::exists(running));
+    QVERIFY(!QFile::exists(damaged));
+    QVERIFY(QFile::exists(damaged + QStringLiteral(".damaged")));
+    QVERIFY(window->statusPanels->panelText(0).contains(damaged + QStringLiteral(".damaged")));
+}
+
+void RecoveryTest::severalRecordsComeBackOneAtEachStart()
+{
+    QTemporaryDir folder;
+    const auto writeRecord = [&](const QString &name, const QString &text, const QDateTime &time) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(app::EncodeRecoveryHeader() + app::EncodeRecoverySnapshot(app::UntitledFileName, text, 0, false));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    writeRecord(QStringLiteral("recovery-1-1-1.rec"), QStringLiteral("older"), now.addSecs(-60));
+    writeRecord(QStringLiteral("recovery-2-2-1.rec"), QStringLiteral("newer"), now.addSecs(-30));
+
+    for (const QString expected : {QStringLiteral("newer"), QStringLiteral("older"), QString()}) {
+        auto window = startIn(folder.path());
+        QCOMPARE(window->pageEditor->text(), expected);
+        // Killed again: its own record stays, and comes first next time,
+        // so it is closed cleanly here.
+        window->close();
+    }
+    QCOMPARE(records(folder.path()), QStringList());
+}
+
+QTEST_MAIN(RecoveryTest)
+#include "RecoveryTest.moc"
