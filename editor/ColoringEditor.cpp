@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace editor {
 
@@ -97,7 +98,15 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
     // Rows counted in the background make an estimated line exact, and a new
     // width moves the caret's line.
-    connect(m_lines, &platform::DisplayLines::progressed, this, &ColoringEditor::updateCaretPosition);
+    // The count of a long text goes through many guesses a second: the
+    // panels show a few of them, and the exact line at once.
+    m_guessInterval.setSingleShot(true);
+    m_guessInterval.setInterval(250);
+    connect(&m_guessInterval, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_guessWaiting, false))
+            updateCaretPosition();
+    });
+    connect(m_lines, &platform::DisplayLines::progressed, this, &ColoringEditor::showCountProgress);
     connect(m_lines, &platform::DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
 }
 
@@ -142,7 +151,18 @@ void ColoringEditor::updateCaretPosition()
     showCaretPosition();
 }
 
-void ColoringEditor::showCaretPosition()
+void ColoringEditor::showCountProgress()
+{
+    if (!m_positionLabel)
+        return;
+    if (m_eventDepth > 0) {
+        m_caretDirty = true;
+        return;
+    }
+    showCaretPosition(true);
+}
+
+void ColoringEditor::showCaretPosition(bool mayWait)
 {
     if (!m_positionLabel)
         return;
@@ -153,6 +173,18 @@ void ColoringEditor::showCaretPosition()
     // just opened or a new width) the line is an estimate, marked with "~";
     // the panels turn exact as soon as the count reaches the caret.
     const platform::DisplayLines::Location location = m_lines->locate(position);
+    if (mayWait && position == m_shownPosition && location.column == m_shownColumn
+        && location.exact == m_shownExact) {
+        if (location.line + 1 == m_shownLine) {
+            m_shownRevision = m_lines->revision();
+            return;
+        }
+        // Only a guess replacing a guess waits.
+        if (!location.exact && m_guessInterval.isActive()) {
+            m_guessWaiting = true;
+            return;
+        }
+    }
     const QString line = (location.exact ? QString() : QStringLiteral("~")) + QString::number(location.line + 1);
     const QString column = QString::number(location.column);
     if (m_statusBar) {
@@ -162,6 +194,12 @@ void ColoringEditor::showCaretPosition()
     m_positionLabel->setText(QStringLiteral("(%1,%2)").arg(line, column));
     m_shownPosition = position;
     m_shownRevision = m_lines->revision();
+    m_shownLine = location.line + 1;
+    m_shownColumn = location.column;
+    m_shownExact = location.exact;
+    m_guessWaiting = false;
+    if (!location.exact)
+        m_guessInterval.start();
     emit caretPositionShown(location.line + 1, location.column, location.exact);
 }
 

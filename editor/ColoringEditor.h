@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <vector>
 
@@ -108,7 +109,10 @@ protected:
 private:
     friend class CaretUpdateBatch;
 
-    void showCaretPosition();
+    // With `mayWait`, for rows counted in the background: a new guess of the
+    // line waits for the end of the interval since the last one shown.
+    void showCaretPosition(bool mayWait = false);
+    void showCountProgress();
     void keepPageColors();
 
     struct VisibleRow {
@@ -137,6 +141,12 @@ private:
     // What the panels show: the caret position and the count it was read from.
     int m_shownPosition = -1;
     quint64 m_shownRevision = 0;
+    int m_shownLine = 0;
+    int m_shownColumn = 0;
+    bool m_shownExact = true;
+    // Running from each guess shown; a guess from the count waits for it.
+    QTimer m_guessInterval;
+    bool m_guessWaiting = false;
 };
 
 } // namespace editor

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -258,19 +259,64 @@ DisplayLines::Geometry DisplayLines::currentGeometry() const
 void DisplayLines::checkGeometry()
 {
     Geometry geometry = currentGeometry();
-    if (geometry == m_geometry && int(m_rows.size()) == m_document->blockCount())
+    const bool sameBlocks = int(m_rows.size()) == m_document->blockCount();
+    if (geometry == m_geometry && sameBlocks)
         return;
-    m_geometry = std::move(geometry);
-    resetAll();
+    const Geometry before = std::exchange(m_geometry, std::move(geometry));
+    resetAll(sameBlocks ? &before : nullptr);
 }
 
-void DisplayLines::resetAll()
+namespace {
+
+qreal charsPerRow(const DisplayLines::Geometry &geometry)
+{
+    const qreal charWidth = QFontMetricsF(geometry.font).averageCharWidth();
+    return charWidth > 0 ? std::max<qreal>(1, geometry.width / charWidth) : 1;
+}
+
+} // namespace
+
+float DisplayLines::guessRows(int length) const
+{
+    if (!m_geometry.wrap || length <= m_charsPerRow)
+        return 1;
+    // The last row is half full on average.
+    return float(length / m_charsPerRow + 0.5);
+}
+
+void DisplayLines::resetAll(const Geometry *before)
 {
     ++m_generation;
     m_liveGeneration->store(m_generation);
     m_counter.reset();
     m_cached = {};
     const int blockCount = m_document->blockCount();
+    m_charsPerRow = m_geometry.wrap ? charsPerRow(m_geometry) : 0;
+    // What the rows will be, until they are counted: a paragraph that took r
+    // rows takes about r times the old row over the new one; one that fitted
+    // on a row and may not fit now, and text that was not wrapped at all, is
+    // guessed from its length.
+    m_guess.resize(std::size_t(blockCount), 1.0f);
+    if (m_geometry.wrap) {
+        const bool rowsBefore = before && before->wrap && int(m_rows.size()) == blockCount;
+        const qreal scale = rowsBefore ? charsPerRow(*before) / m_charsPerRow : 0;
+        QTextBlock block = m_document->begin();
+        for (std::size_t i = 0; i < std::size_t(blockCount) && block.isValid(); ++i, block = block.next()) {
+            const float rows = rowsBefore ? (m_rows[i] >= 0 ? float(m_rows[i]) : m_guess[i]) : 0;
+            if (rows > 1.0f)
+                m_guess[i] = std::max(1.0f, float((rows - 0.5) * scale + 0.5));
+            else if (!rowsBefore || scale > 1)
+                m_guess[i] = guessRows(block.length() - 1);
+            else
+                m_guess[i] = 1.0f;
+        }
+    } else {
+        std::fill(m_guess.begin(), m_guess.end(), 1.0f);
+    }
+    m_guess.shrink_to_fit();
+    m_guessPrefix.assign(m_guess.size() + 1, 0);
+    m_guessPrefix.shrink_to_fit();
+    m_guessPrefixValid = 0;
     m_rows.assign(std::size_t(blockCount), m_geometry.wrap ? Unknown : 1);
     m_rows.shrink_to_fit();
     m_prefix.assign(m_rows.size() + 1, 0);
@@ -311,6 +357,15 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
         m_unknown += added;
     m_prefix.resize(m_rows.size() + 1);
     m_prefixValid = std::min(m_prefixValid, first);
+    m_guess.erase(m_guess.begin() + first, m_guess.begin() + lastOld + 1);
+    std::vector<float> guesses;
+    guesses.reserve(std::size_t(added));
+    for (QTextBlock block = firstBlock; int(guesses.size()) < added && block.isValid(); block = block.next())
+        guesses.push_back(guessRows(block.length() - 1));
+    guesses.resize(std::size_t(added), 1.0f);
+    m_guess.insert(m_guess.begin() + first, guesses.begin(), guesses.end());
+    m_guessPrefix.resize(m_guess.size() + 1);
+    m_guessPrefixValid = std::min(m_guessPrefixValid, first);
     m_scan = std::min(m_scan, first);
     if (m_jobsInFlight > 0)
         m_edits.push_back({first, lastOld, lastNew});
@@ -423,11 +478,13 @@ int DisplayLines::blockOfLine(int line)
     return int(after - begin) - 1;
 }
 
-int DisplayLines::estimateRowsBefore(int blockNumber) const
+int DisplayLines::estimateRowsBefore(int blockNumber)
 {
-    const int known = m_prefix[std::size_t(m_prefixValid)];
-    const double perBlock = m_prefixValid > 0 ? double(known) / m_prefixValid : 1.0;
-    return known + int(std::lround(perBlock * (blockNumber - m_prefixValid)));
+    for (int i = m_guessPrefixValid; i < blockNumber; ++i)
+        m_guessPrefix[std::size_t(i) + 1] = m_guessPrefix[std::size_t(i)] + m_guess[std::size_t(i)];
+    m_guessPrefixValid = std::max(m_guessPrefixValid, blockNumber);
+    const double guessed = m_guessPrefix[std::size_t(blockNumber)] - m_guessPrefix[std::size_t(m_prefixValid)];
+    return m_prefix[std::size_t(m_prefixValid)] + int(std::lround(std::max(0.0, guessed)));
 }
 
 int DisplayLines::lineCount()

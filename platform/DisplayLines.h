@@ -115,7 +115,11 @@ private:
 
     Geometry currentGeometry() const;
     void checkGeometry();
-    void resetAll();
+    // Forgets every count. With the geometry counted before, the guesses of
+    // the rows start from the rows it had; otherwise from the text's length.
+    void resetAll(const Geometry *before = nullptr);
+    // Rows a paragraph of `length` characters is expected to take.
+    float guessRows(int length) const;
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     RowCounter &counter();
     std::vector<int> cachedRowStarts(const QTextBlock &block);
@@ -127,7 +131,9 @@ private:
     // Makes the prefix reach past display line `line`, or the end; returns the
     // block holding it or -1.
     int blockOfLine(int line);
-    int estimateRowsBefore(int blockNumber) const;
+    // The known rows before the first uncounted block plus the guesses for
+    // the blocks from there to `blockNumber`.
+    int estimateRowsBefore(int blockNumber);
 
     void scheduleDispatch();
     void dispatch();
@@ -140,6 +146,12 @@ private:
     std::vector<int> m_rows;   // per block; Unknown or InFlight while not counted
     std::vector<int> m_prefix; // m_prefix[i]: rows before block i, valid up to m_prefixValid
     int m_prefixValid = 0;
+    // Rows expected of each block until it is counted, and their prefix sum,
+    // valid up to m_guessPrefixValid.
+    std::vector<float> m_guess;
+    std::vector<double> m_guessPrefix;
+    int m_guessPrefixValid = 0;
+    qreal m_charsPerRow = 0; // average characters on a full row
     int m_unknown = 0;         // blocks whose rows are not counted
     quint64 m_revision = 0;
     quint64 m_announcedRevision = 0;

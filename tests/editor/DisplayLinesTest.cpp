@@ -255,6 +255,75 @@ private slots:
         QTest::keyClick(f->editor, Qt::Key_Return);
         compareWithQt(f->editor, "after the split");
     }
+
+    // After a new width, font or wrap mode the panel first shows a guess
+    // marked "~" that is already close to the count, then a few guesses a
+    // second while the rows are counted, and the exact line as soon as they
+    // are all counted.
+    void estimateAfterAChangeIsCloseAndCalm_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("narrower") << QStringLiteral("narrower");
+        QTest::newRow("wider") << QStringLiteral("wider");
+        QTest::newRow("bigger font") << QStringLiteral("font");
+        QTest::newRow("wrap switched on") << QStringLiteral("wrap");
+    }
+
+    void estimateAfterAChangeIsCloseAndCalm()
+    {
+        QFETCH(QString, change);
+        auto f = makeEditor(change == QLatin1String("wider") ? 400 : 700);
+        ColoringEditor *editor = f->editor;
+        if (change == QLatin1String("wrap"))
+            editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Some 7 MB in paragraphs of a few characters to five thousand.
+        QRandomGenerator random(5);
+        QStringList text;
+        for (int p = 0; p < 4000; ++p) {
+            const int length = random.bounded(3) == 0 ? random.bounded(40) : random.bounded(5000);
+            QString paragraph;
+            while (paragraph.size() < length)
+                paragraph += QString(random.bounded(1, 12), QLatin1Char(random.bounded(3) ? 'a' : 'w')) + QLatin1Char(' ');
+            text.append(paragraph);
+        }
+        editor->setText(text.join(QLatin1Char('\n')));
+        editor->displayLines().completeNow();
+        editor->moveCursor(QTextCursor::End);
+
+        QSignalSpy shown(editor, &ColoringEditor::caretPositionShown);
+        QElapsedTimer counting;
+        counting.start();
+        if (change == QLatin1String("narrower"))
+            editor->resize(400, editor->height());
+        else if (change == QLatin1String("wider"))
+            editor->resize(700, editor->height());
+        else if (change == QLatin1String("wrap"))
+            editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        else {
+            QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+            bigger.setPointSize(13);
+            editor->setEditorFont(bigger);
+        }
+        QTRY_VERIFY(shown.count() > 0);
+        QVERIFY2(!editor->displayLines().isComplete(), "the text is too short to see a count run");
+        const int firstGuess = shown.first().at(0).toInt();
+        QVERIFY(!shown.first().at(2).toBool());
+
+        QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 60000);
+        const qint64 elapsed = counting.elapsed();
+        const int line = editor->caretLine() + 1;
+        QCOMPARE(f->status->panelText(1), QString::number(line));
+        QVERIFY2(std::abs(firstGuess - line) * 10 <= line,
+                 qPrintable(QStringLiteral("first guess %1, counted %2").arg(firstGuess).arg(line)));
+        for (const QList<QVariant> &panel : std::as_const(shown)) {
+            if (panel.at(2).toBool())
+                QCOMPARE(panel.at(0).toInt(), line);
+        }
+        // At most four guesses a second, and the few moments when the line
+        // turns exact.
+        QVERIFY2(shown.count() <= 3 + elapsed / 250,
+                 qPrintable(QStringLiteral("%1 updates in %2 ms").arg(shown.count()).arg(elapsed)));
+    }
 };
 
 QTEST_MAIN(DisplayLinesTest)
