@@ -23,7 +23,28 @@ bool IsWritableFolder(const QString &folder);
 
 // The settings file: beside the executable when the program runs from a
 // writable folder of its own, else in `configFolder` (the user's
-// configuration folder for this program).
+// configuration folder for this program); empty when that is needed but
+// empty too.
 QString SettingsFilePath(const QString &programFolder, const QString &configFolder);
+
+struct SettingsFiles {
+    // The file read at start.
+    QString readPath;
+    // The file written at exit; empty when there is none to write.
+    QString writePath;
+};
+
+// SettingsFilePath to write. It is also the one read, except for a copy of
+// the program in a folder it cannot write: while the configuration folder
+// holds no settings yet, the Settings.ini beside the executable is read.
+SettingsFiles SettingsFilesFor(const QString &programFolder, const QString &configFolder);
+
+// The user's configuration folder for this program: in $XDG_CONFIG_HOME, else
+// in ".config" of the home folder ($HOME, else the one of the user's password
+// entry). Empty when there is no home folder.
+QString UserConfigFolder();
+
+// SettingsFilesFor the running executable and UserConfigFolder().
+SettingsFiles DefaultSettingsFiles();
 
 } // namespace app

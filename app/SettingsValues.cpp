@@ -1,5 +1,7 @@
 #include "app/SettingsValues.h"
 
+#include "platform/IniProfile.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -97,6 +99,14 @@ std::string EncodedSettingDefault(const SettingKey &key)
         break;
     }
     return std::string(key.defaultText);
+}
+
+bool WriteSettingsFile(const SettingValues &values, const std::filesystem::path &path)
+{
+    std::array<platform::ProfileEntry, SettingKeys.size()> entries;
+    for (std::size_t i = 0; i < SettingKeys.size(); ++i)
+        entries[i] = {SettingKeys[i].section, SettingKeys[i].key, values[i]};
+    return platform::WritePrivateProfileStrings(entries, path);
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,5 +78,14 @@ std::string EncodeSettingFlag(bool on);
 
 // The text a key is written with when it holds its default.
 std::string EncodedSettingDefault(const SettingKey &key);
+
+// The encoded values of all keys, in the order of SettingKeys.
+using SettingValues = std::array<std::string, SettingKeys.size()>;
+
+// Writes all keys into the settings file at `path` in one replace of the
+// file, so that of two programs ending together the last one's values are
+// kept whole. Other lines stay as they were. False when the file cannot be
+// written; it is then left as it was.
+bool WriteSettingsFile(const SettingValues &values, const std::filesystem::path &path);
 
 } // namespace app

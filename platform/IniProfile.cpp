@@ -272,10 +272,19 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const fs::path &fileName)
 {
-    section = trimmed(section);
-    key = trimmed(key);
-    if (!canBeStored(section, key, value))
-        return false;
+    const ProfileEntry entry{section, key, value};
+    return WritePrivateProfileStrings(std::span(&entry, 1), fileName);
+}
+
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, const fs::path &fileName)
+{
+    std::size_t storable = 0;
+    while (storable < entries.size()
+           && canBeStored(trimmed(entries[storable].section), trimmed(entries[storable].key),
+                          entries[storable].value))
+        ++storable;
+    if (storable == 0)
+        return entries.empty();
 
     // Through a link, the file it points to is replaced, not the link.
     std::error_code error;
@@ -304,7 +313,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
     }
 
-    return ReplaceFileContents(QFile::decodeName(target.c_str()), withValueSet(contents, section, key, value)).ok();
+    for (const ProfileEntry &entry : entries.first(storable))
+        contents = withValueSet(contents, trimmed(entry.section), trimmed(entry.key), entry.value);
+    return ReplaceFileContents(QFile::decodeName(target.c_str()), contents).ok() && storable == entries.size();
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,19 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value,
                                const std::filesystem::path &fileName);
+
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets every entry, in order, as WritePrivateProfileString would one after
+// another, but reads the file once and replaces it once: a reader, or another
+// process writing the same keys, sees the file either before or after all of
+// them. An entry that cannot be stored stops the writing there; the entries
+// before it are written and false is returned.
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries,
+                                const std::filesystem::path &fileName);
 
 } // namespace platform

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +63,72 @@ TEST(ProgramFoldersTest, SettingsFileAndBrowserLibraryFollowTheProgramFolder)
         EXPECT_EQ(app::BrowserModulePath(bin), c.installed ? installed : beside);
         ::chmod(QFile::encodeName(bin).constData(), 0755);
     }
+}
+
+// A copy of the program in a folder the member cannot write, with its
+// settings beside it: they are read from there until the configuration folder
+// holds settings of its own, and always written to the configuration folder.
+TEST(ProgramFoldersTest, SettingsBesideAReadOnlyCopyAreReadUntilTheUserHasOwn)
+{
+    struct Case {
+        const char *name;
+        bool programFolderWritable;
+        bool settingsBeside;
+        bool settingsInConfig;
+        bool readBeside;
+    };
+    const Case cases[] = {
+        {"read-only copy with settings", false, true, false, true},
+        {"read-only copy, the user's settings made", false, true, true, false},
+        {"read-only copy without settings", false, false, false, false},
+        {"writable copy with settings", true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString config = root.filePath(QStringLiteral("config/larkspire-editor"));
+        const QString beside = bin + QStringLiteral("/Settings.ini");
+        const QString own = config + QStringLiteral("/Settings.ini");
+        QDir().mkpath(bin);
+        touch(bin + QStringLiteral("/liblarkspire-browser.so"));
+        if (c.settingsBeside)
+            touch(beside);
+        if (c.settingsInConfig)
+            touch(own);
+        if (!c.programFolderWritable)
+            ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
+
+        const app::SettingsFiles files = app::SettingsFilesFor(bin, config);
+        EXPECT_EQ(files.readPath, c.readBeside ? beside : (c.programFolderWritable ? beside : own));
+        EXPECT_EQ(files.writePath, c.programFolderWritable ? beside : own);
+        ::chmod(QFile::encodeName(bin).constData(), 0755);
+    }
+}
+
+// Without $HOME the home folder of the password entry holds the settings;
+// never the root folder.
+TEST(ProgramFoldersTest, ConfigFolderWithoutHomeVariable)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+
+    qputenv("HOME", "/home/someone");
+    EXPECT_EQ(app::UserConfigFolder(), QStringLiteral("/home/someone/.config/larkspire-editor"));
+    qputenv("XDG_CONFIG_HOME", "/elsewhere/config");
+    EXPECT_EQ(app::UserConfigFolder(), QStringLiteral("/elsewhere/config/larkspire-editor"));
+    qunsetenv("XDG_CONFIG_HOME");
+
+    qunsetenv("HOME");
+    const passwd *entry = ::getpwuid(::geteuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(app::UserConfigFolder(), QDir(QString::fromLocal8Bit(entry->pw_dir)).filePath(
+                                           QStringLiteral(".config/larkspire-editor")));
+
+    qputenv("HOME", home);
+    if (!config.isNull())
+        qputenv("XDG_CONFIG_HOME", config);
 }
 
 } // namespace

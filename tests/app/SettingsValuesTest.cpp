@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace std::string_literals;
@@ -254,6 +257,87 @@ TEST_F(SettingsFileTest, ForeignEntriesSurviveAndKeysChangeInPlace)
               "[Recent]\r\nFile1=C:\\a.lrk\r\n\r\n[Settings]\r\nSize=10\r\nMine=1\r\n"
               "Read_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\nFont=Lucida Console\r\n"
               "\r\n[Position]\r\nHeight=368\r\nLeft=371\r\nWidth=535\r\nTop=328\r\n");
+}
+
+app::SettingValues valuesWith(const std::string &left, const std::string &font)
+{
+    return {left, "535", "328", "368", "0", "1", "1", "1", font, "10"};
+}
+
+// All keys written at once give the file that writing them one by one gave.
+TEST_F(SettingsFileTest, OneWriteGivesTheFileOfWritesKeyByKey)
+{
+    const std::optional<std::string> starts[] = {
+        std::nullopt,
+        "",
+        "[Recent]\r\nFile1=C:\\a.lrk\r\n",
+        "; written by hand\r\n[Settings]\r\n; the font\r\nFont=Arial\r\n\r\n[Other]\r\nA=b\r\n",
+        "[settings]\nsize=14\nMine=1\n[Position]\nheight=1",
+        "[Position]\r\nLeft=1\r\n[Position]\r\nTop=2\r\n\r\n\r\n",
+        "no section\r\n[Settings\r\nFont=x\r\n",
+    };
+    const app::SettingValues values = valuesWith("-4", "Courier New");
+    const std::filesystem::path reference = dir / "reference.ini";
+    for (const std::optional<std::string> &start : starts) {
+        SCOPED_TRACE(start ? "\"" + *start + "\"" : "no file");
+        std::filesystem::remove(ini);
+        std::filesystem::remove(reference);
+        if (start) {
+            std::ofstream(ini, std::ios::binary) << *start;
+            std::ofstream(reference, std::ios::binary) << *start;
+        }
+        for (std::size_t i = 0; i < SettingKeys.size(); ++i)
+            ASSERT_TRUE(platform::WritePrivateProfileString(SettingKeys[i].section, SettingKeys[i].key,
+                                                            values[i], reference));
+        ASSERT_TRUE(app::WriteSettingsFile(values, ini));
+        std::ifstream in(reference, std::ios::binary);
+        EXPECT_EQ(contents(), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::filesystem::remove(ini);
+    ASSERT_TRUE(app::WriteSettingsFile(values, ini));
+    EXPECT_EQ(contents(),
+              "[Position]\r\nLeft=-4\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
+              "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
+              "Font=Courier New\r\nSize=10\r\n");
+}
+
+// Two programs ending at the same moment: the file holds the values of one
+// of them, never a mixture.
+TEST_F(SettingsFileTest, TwoWritersAtOnceLeaveTheValuesOfOne)
+{
+    const app::SettingValues sets[2] = {valuesWith("100", "Arial"), valuesWith("200", "Tahoma")};
+    std::string expected[2];
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::remove(ini);
+        ASSERT_TRUE(app::WriteSettingsFile(sets[i], ini));
+        expected[i] = contents();
+    }
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Both children wait until the pipe is closed, then write at once.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(start[1]);
+                char mark = 0;
+                const ssize_t got = ::read(start[0], &mark, 1);
+                ::_exit(got == 0 && app::WriteSettingsFile(sets[i], ini) ? 0 : 1);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string written = contents();
+        EXPECT_TRUE(written == expected[0] || written == expected[1]) << written;
+    }
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -124,6 +126,85 @@ TEST_F(FileReplaceTest, ReplacedFileKeepsItsOwnerGroupAndPermissions)
     EXPECT_EQ(info.st_gid, UnprivilegedUser);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(readAll(path), QByteArray("[Position]\r\nLeft=3\r\n"));
+}
+
+// What a replace killed at the moment of its rename leaves is removed at the
+// next replace of that file: only names of our own pattern, and only those
+// written before this process started.
+TEST_F(FileReplaceTest, NextReplaceRemovesStaleTemporariesOnly)
+{
+    struct Entry {
+        const char *name;
+        bool stale;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"Settings.ini.NuPNay", true, true},
+        {"Settings.ini.abcdef", true, true},
+        {"Settings.ini.AbCdEf", false, false},  // another program's replace, still running
+        {"Settings.ini.abc123", true, false},
+        {"Settings.ini.abcdefg", true, false},
+        {"Settings.ini.abcde", true, false},
+        {"Settings.ini~", true, false},
+        {"Settings.ini.bak", true, false},
+        {"settings.ini.abcdef", true, false},
+        {"Other.ini.abcdef", true, false},
+        {".Settings.ini.abcdef", true, false},
+    };
+    QStringList expected{QStringLiteral("Settings.ini")};
+    for (const Entry &entry : entries) {
+        const QString entryPath = folder.filePath(QString::fromLatin1(entry.name));
+        ASSERT_TRUE(writeAll(entryPath, "[Position]\r\nLeft="));
+        if (entry.stale) {
+            QFile file(entryPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        if (!entry.removed)
+            expected << QString::fromLatin1(entry.name);
+    }
+    // A folder of a matching name is no file of ours.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Settings.ini.Folder")));
+    expected << QStringLiteral("Settings.ini.Folder");
+
+    ASSERT_TRUE(platform::ReplaceFileContents(path, "[Position]\r\nLeft=1\r\n").ok());
+    expected.sort();
+    QStringList left = folderEntries();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readAll(path), QByteArray("[Position]\r\nLeft=1\r\n"));
+}
+
+// The folder is synced after the new file has taken the old one's place, so
+// the new name is on disk too; through a link, the folder of the file linked to.
+TEST_F(FileReplaceTest, FolderIsSyncedAfterTheRename)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("page.lrk"));
+    ASSERT_TRUE(writeAll(target, "old"));
+    const QString link = folder.filePath(QStringLiteral("link.lrk"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(writeAll(path, "old"));
+
+    const std::pair<QString, QString> cases[] = {
+        {path, QDir(folder.path()).canonicalPath()},
+        {folder.filePath(QStringLiteral("new.lrk")), QDir(folder.path()).canonicalPath()},
+        {link, QDir(elsewhere.path()).canonicalPath()},
+    };
+    for (const auto &[written, syncedFolder] : cases) {
+        SCOPED_TRACE(written.toStdString());
+        QStringList synced;
+        QByteArray contentsWhenSynced;
+        platform::SetFolderSyncedObserver([&](const QString &folderPath) {
+            synced << folderPath;
+            contentsWhenSynced = readAll(written);
+        });
+        ASSERT_TRUE(platform::ReplaceFileContents(written, "new").ok());
+        platform::SetFolderSyncedObserver({});
+        EXPECT_EQ(synced, QStringList{syncedFolder});
+        EXPECT_EQ(contentsWhenSynced, QByteArray("new"));
+    }
 }
 
 } // namespace

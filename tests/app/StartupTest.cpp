@@ -1,0 +1,211 @@
+// The built editor run as a process: its start-up with an unusual
+// environment or command line.
+
+#include "support/ProcessSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+#include <memory>
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A user id without a password entry, for a run without any home folder.
+constexpr uid_t HomelessUser = 48213;
+
+// An X server of the test's own, without a window manager.
+class XServer
+{
+public:
+    XServer()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")});
+        if (!m_process.waitForStarted())
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
+        }
+        const QByteArray number = m_process.readLine().trimmed();
+        if (!number.isEmpty())
+            display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~XServer()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    QString display;
+
+private:
+    QProcess m_process;
+};
+
+// The windows on `display` whose title is `title`.
+QString windowsNamed(const QString &display, const QString &title)
+{
+    QProcess search;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--name"),
+                  QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$")});
+    search.waitForFinished();
+    return QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_bin;
+
+    // A copy of the editor and its browser library in a folder of their own,
+    // so that no run writes settings beside the built editor.
+    void copyEditor(bool writable)
+    {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_temporary->isValid());
+        m_bin = m_temporary->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(m_bin));
+        QVERIFY(QFile::copy(QStringLiteral(LARKSPIRE_EDITOR), m_bin + QStringLiteral("/larkspire-editor")));
+        QVERIFY(QFile::copy(QStringLiteral(LARKSPIRE_BROWSER), m_bin + QStringLiteral("/liblarkspire-browser.so")));
+        // Reachable by a user switched to in the child.
+        QCOMPARE(::chmod(QFile::encodeName(m_temporary->path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_bin).constData(), writable ? 0755 : 0555), 0);
+    }
+
+    static QProcessEnvironment environment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // Ends the editor as a logout does, and waits for it.
+    static void endEditor(QProcess &editor)
+    {
+        ::kill(pid_t(editor.processId()), SIGTERM);
+        QVERIFY(editor.waitForFinished(60000));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (!m_bin.isEmpty())
+            ::chmod(QFile::encodeName(m_bin).constData(), 0755);
+        m_bin.clear();
+        m_temporary.reset();
+    }
+
+    // No X server answers: one line says so, and the program fails.
+    void unreachableDisplayEndsWithOneLine()
+    {
+        int number = 99;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            ++number;
+        const QString display = QStringLiteral(":%1").arg(number);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        for (const QString &platform : {QString(), QStringLiteral("xcb")}) {
+            QProcess editor;
+            if (!platform.isEmpty())
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            editor.setProcessEnvironment(env);
+            editor.start(QStringLiteral(LARKSPIRE_EDITOR), {});
+            QVERIFY(editor.waitForFinished(60000));
+            QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(editor.exitCode(), 1);
+            QCOMPARE(linesOf(editor.readAllStandardError()),
+                     QStringList{QStringLiteral("larkspire-editor: cannot open the display ") + display});
+        }
+    }
+
+    // A page given as a "file://" address, as file managers pass it, opens.
+    void fileAddressOpensThePage()
+    {
+        copyEditor(true);
+        if (QTest::currentTestFailed())
+            return;
+        const QString page = m_temporary->filePath(QStringLiteral("my page #1.lrk"));
+        {
+            QFile file(page);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("^br^\r\n");
+        }
+        XServer server;
+        QVERIFY(!server.display.isEmpty());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setWorkingDirectory(m_bin);
+        const QString address = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+        QVERIFY(address.contains(QLatin1String("%20")));
+        editor.start(m_bin + QStringLiteral("/larkspire-editor"), {address});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !windowsNamed(server.display, QStringLiteral("my page #1.lrk - Larkspire Page Editor")).isEmpty(), 60000);
+        endEditor(editor);
+    }
+
+    // Without $HOME and without a password entry there is nowhere to keep the
+    // settings: one line says so and nothing is written, not even under "/".
+    void noHomeFolderWritesNoSettings()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may switch to a user without a password entry");
+        QVERIFY(::getpwuid(HomelessUser) == nullptr);
+        QVERIFY(!QFile::exists(QStringLiteral("/.config/larkspire-editor")));
+        copyEditor(false);
+        if (QTest::currentTestFailed())
+            return;
+        XServer server;
+        QVERIFY(!server.display.isEmpty());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        env.remove(QStringLiteral("HOME"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setWorkingDirectory(m_bin);
+        editor.setChildProcessModifier([] {
+            if (::setgid(HomelessUser) != 0 || ::setuid(HomelessUser) != 0)
+                ::_exit(125);
+        });
+        editor.start(m_bin + QStringLiteral("/larkspire-editor"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !windowsNamed(server.display, QStringLiteral("Без имени.lrk - Larkspire Page Editor")).isEmpty(), 60000);
+        endEditor(editor);
+        const QStringList errors = linesOf(editor.readAllStandardError());
+        QCOMPARE(errors.count(QStringLiteral("larkspire-editor: no home folder; the settings will not be saved")), 1);
+        QVERIFY(!QFile::exists(QStringLiteral("/.config/larkspire-editor")));
+        QVERIFY(!QFile::exists(m_bin + QStringLiteral("/Settings.ini")));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "StartupTest.moc"
