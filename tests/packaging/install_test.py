@@ -2,10 +2,14 @@
 """The installed editor: the files `cmake --install` puts in a staging tree,
 their validity for the desktop's tools, the command-line options, and the
 installed editor opening a page given on its command line from a read-only
-program folder, with its settings in the user's configuration folder."""
+program folder, with its settings in the user's configuration folder.
+The package case makes the .deb of the same build with CPack, checks it with
+lintian (any error or warning fails), and runs the editor unpacked from it."""
 
 import argparse
+import gzip
 import os
+import re
 import shutil
 import signal
 import stat
@@ -49,6 +53,48 @@ def install(build, stage):
     return stage / "usr"
 
 
+def make_package(build, cpack, work):
+    """The .deb that scripts/package.sh makes, made from this build's tree."""
+    output = work / "package"
+    result = run(cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "DEB", "-B", str(output))
+    expect(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}")
+    debs = list(output.glob("*.deb"))
+    expect(len(debs) == 1, f"cpack made {debs}")
+    return debs[0]
+
+
+def check_lintian(deb):
+    lintian = shutil.which("lintian")
+    expect(lintian, "lintian is not installed (scripts/setup.sh lintian installs it)")
+    result = subprocess.run([lintian, "--fail-on", "error,warning", str(deb)],
+                            capture_output=True, text=True, timeout=120)
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    expect(result.returncode == 0 and not tags,
+           f"lintian exit {result.returncode}:\n{result.stdout}{result.stderr}")
+
+
+def unpack(deb, work):
+    root = work / "root"
+    result = run("dpkg-deb", "-x", str(deb), str(root))
+    expect(result.returncode == 0, f"dpkg-deb -x: {result.stderr}")
+    return root / "usr"
+
+
+def check_package_documents(deb, prefix):
+    """The changelog's latest entry is the package's version, and the copyright
+    file names the licence that the AppStream data declares."""
+    version = run("dpkg-deb", "-f", str(deb), "Version").stdout.strip()
+    doc = prefix / "share/doc/larkspire-editor"
+    heading = gzip.decompress((doc / "changelog.gz").read_bytes()).decode().splitlines()[0]
+    expect(heading.startswith(f"larkspire-editor ({version}) "),
+           f"the changelog's latest entry {heading!r} is not version {version}")
+    metainfo = (prefix / "share/metainfo/larkspire-editor.metainfo.xml").read_text()
+    licence = re.search(r"<project_license>([^<]+)</project_license>", metainfo).group(1)
+    copyright_text = (doc / "copyright").read_text()
+    expect(f"\nLicense: {licence}\n" in copyright_text,
+           f"the copyright file does not give the licence {licence!r}:\n{copyright_text}")
+
+
 def check_layout(prefix, module_dir, modules):
     expected = {
         "bin/larkspire-editor",
@@ -56,6 +102,9 @@ def check_layout(prefix, module_dir, modules):
         "share/mime/packages/larkspire-editor.xml",
         "share/icons/hicolor/scalable/apps/larkspire-editor.svg",
         "share/metainfo/larkspire-editor.metainfo.xml",
+        "share/man/man1/larkspire-editor.1.gz",
+        "share/doc/larkspire-editor/copyright",
+        "share/doc/larkspire-editor/changelog.gz",
     } | {f"{module_dir}/{name}" for name in modules}
     found = {str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file()}
     expect(found == expected, f"installed files differ: missing {sorted(expected - found)}, "
@@ -200,18 +249,26 @@ def main():
     parser.add_argument("--build", required=True, type=Path)
     parser.add_argument("--module-dir", required=True)
     parser.add_argument("--module", action="append", default=[])
-    parser.add_argument("case", choices=["layout", "options", "installed_editor"])
+    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("case", choices=["layout", "options", "installed_editor", "package"])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         work = Path(scratch)
         os.chmod(work, 0o755)
-        prefix = install(args.build, work / "stage")
         try:
-            if args.case == "layout":
-                check_layout(prefix, args.module_dir, args.module)
-            elif args.case == "options":
-                check_options(prefix / "bin/larkspire-editor")
+            if args.case == "package":
+                deb = make_package(args.build, args.cpack, work)
+                check_lintian(deb)
+                prefix = unpack(deb, work)
             else:
+                prefix = install(args.build, work / "stage")
+            if args.case in ("layout", "package"):
+                check_layout(prefix, args.module_dir, args.module)
+            if args.case == "package":
+                check_package_documents(deb, prefix)
+            if args.case == "options":
+                check_options(prefix / "bin/larkspire-editor")
+            if args.case in ("installed_editor", "package"):
                 check_installed_editor(prefix, work)
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
