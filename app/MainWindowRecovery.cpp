@@ -22,9 +22,21 @@ void MainWindow::recoverUnsavedText()
     const QString folder = QFileInfo(m_settingsPath).absolutePath();
     m_journal = new RecoveryJournal(pageEditor, folder, this);
     connect(m_journal, &RecoveryJournal::failed, this, &MainWindow::showNotice);
+    connect(pageEditor, &QPlainTextEdit::textChanged, this, [this] {
+        if (pageEditor->document()->revision() != m_noticeRevision)
+            clearNotice();
+    });
     // A session that ends asks the program to save its work first: an end
     // the member did not choose.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::keepRecoveryRecord);
+    // Off only to measure what the record costs.
+    if (qEnvironmentVariable("LARKSPIRE_RECOVERY_RECORD") == QLatin1String("0"))
+        return;
+    // Kept where the settings are written; with no home folder there is none.
+    if (m_settingsPath.isEmpty()) {
+        showNotice(tr("Запись для восстановления текста отключена: нет папки, где её хранить."));
+        return;
+    }
 
     AbandonedRecord abandoned = RecoveryJournal::takeAbandoned(folder);
     QStringList sentences;
@@ -48,10 +60,6 @@ void MainWindow::recoverUnsavedText()
         abandoned.remove();
     if (!sentences.isEmpty())
         showNotice(sentences.join(QLatin1Char(' ')));
-    connect(pageEditor, &QPlainTextEdit::textChanged, this, [this] {
-        if (pageEditor->document()->revision() != m_noticeRevision)
-            clearNotice();
-    });
 }
 
 void MainWindow::showNotice(const QString &sentence)

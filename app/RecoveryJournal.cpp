@@ -37,21 +37,14 @@ constexpr int SyncDelayMs = 500;
 const QString RecordPrefix = QStringLiteral("recovery-");
 const QString RecordSuffix = QStringLiteral(".rec");
 
-QString editorText(const QPlainTextEdit *editor)
-{
-    QString text = editor->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 int textLength(const QPlainTextEdit *editor)
 {
     return editor->document()->characterCount() - 1;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
-    const char *at = bytes.constData();
+    const char *at = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = CallWrite.load()(fd, at, size_t(left));
@@ -68,6 +61,23 @@ bool writeAll(int fd, const QByteArray &bytes)
         left -= written;
     }
     return true;
+}
+
+// Small entries go in one write; a large text is written from where it is
+// held, between its head and its checksum.
+bool writeEntry(int fd, const RecoveryEntry &entry, const QByteArray &before = QByteArray())
+{
+    if (entry.text.size() < 16384)
+        return writeAll(fd, before + entry.joined());
+    return writeAll(fd, before + entry.head)
+        && writeAll(fd, QByteArrayView(reinterpret_cast<const char *>(entry.text.data()),
+                                       entry.text.size() * qsizetype(sizeof(QChar))))
+        && writeAll(fd, entry.tail);
+}
+
+qint64 entrySize(const RecoveryEntry &entry)
+{
+    return entry.head.size() + entry.text.size() * qint64(sizeof(QChar)) + entry.tail.size();
 }
 
 QByteArray nativePath(const QString &path)
@@ -274,9 +284,11 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
 {
     if (m_failed)
         return false;
-    const QString text = editorText(m_editor);
+    // The document's own text, paragraphs ended by U+2029; read back as "\n".
+    const QString text = m_editor->document()->toRawText();
     const int caret = m_editor->textCursor().position();
-    const QByteArray bytes = EncodeRecoveryHeader() + EncodeRecoverySnapshot(documentName, text, caret, saved);
+    const QByteArray header = EncodeRecoveryHeader();
+    const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, saved);
 
     // Written under a name no reader takes, locked, then renamed: a reader
     // never finds a generation that is not both whole and locked.
@@ -288,7 +300,7 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
         fail(errno);
         return false;
     }
-    if (::flock(file->fd, LOCK_EX) != 0 || !writeAll(file->fd, bytes)
+    if (::flock(file->fd, LOCK_EX) != 0 || !writeEntry(file->fd, snapshot, header)
         || ::rename(nativePath(partPath).constData(), nativePath(finalPath).constData()) != 0) {
         const int error = errno;
         ::unlink(nativePath(partPath).constData());
@@ -298,7 +310,7 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
     file->path = finalPath;
 
     std::shared_ptr<File> previous = std::exchange(m_file, file);
-    m_recordBytes = m_snapshotBytes = bytes.size();
+    m_recordBytes = m_snapshotBytes = header.size() + entrySize(snapshot);
     m_length = int(text.size());
     m_caret = caret;
     m_documentName = documentName;
@@ -337,11 +349,13 @@ void RecoveryJournal::recordChange(int position, int removed, int added)
         cursor.setPosition(position);
         cursor.setPosition(position + added, QTextCursor::KeepAnchor);
         inserted = cursor.selectedText();
-        inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     m_length = length;
     m_saved = false;
-    if (!append(EncodeRecoveryChange(position, removed, inserted, length)))
+    // The caret is taken to be after the inserted text unless a caret entry
+    // says otherwise, so typing makes one write a key.
+    m_caret = position + added;
+    if (!append(RecoveryChangeEntry(position, removed, inserted, length)))
         return;
     if (m_recordBytes > 2 * m_snapshotBytes + GrowthAllowance)
         startGeneration(m_documentName, false);
@@ -355,16 +369,22 @@ void RecoveryJournal::recordCaret()
     if (caret == m_caret)
         return;
     m_caret = caret;
-    append(EncodeRecoveryCaret(caret));
+    const QByteArray entry = EncodeRecoveryCaret(caret);
+    if (!writeAll(m_file->fd, entry)) {
+        fail(errno);
+        return;
+    }
+    m_recordBytes += entry.size();
+    scheduleSync();
 }
 
-bool RecoveryJournal::append(const QByteArray &bytes)
+bool RecoveryJournal::append(const RecoveryEntry &entry)
 {
-    if (!writeAll(m_file->fd, bytes)) {
+    if (!writeEntry(m_file->fd, entry)) {
         fail(errno);
         return false;
     }
-    m_recordBytes += bytes.size();
+    m_recordBytes += entrySize(entry);
     scheduleSync();
     return true;
 }

@@ -91,7 +91,7 @@ private:
 
     void recordChange(int position, int removed, int added);
     void recordCaret();
-    bool append(const QByteArray &bytes);
+    bool append(const RecoveryEntry &entry);
     bool startGeneration(const QString &documentName, bool saved);
     void fail(int error);
     void scheduleSync();

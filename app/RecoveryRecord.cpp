@@ -31,9 +31,14 @@ void append(QByteArray &out, T value)
     out.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-void appendText(QByteArray &out, const QString &text)
+void appendText(QByteArray &out, QStringView text)
 {
-    out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    out.append(reinterpret_cast<const char *>(text.data()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+QByteArrayView bytesOf(QStringView text)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(text.data()), text.size() * qsizetype(sizeof(QChar)));
 }
 
 template <typename T>
@@ -48,24 +53,30 @@ QString readText(const char *at, qsizetype bytes)
 {
     QString text(bytes / qsizetype(sizeof(QChar)), Qt::Uninitialized);
     std::memcpy(text.data(), at, size_t(text.size()) * sizeof(QChar));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
 
-quint32 checksum(const char *data, qsizetype size)
+quint32 checksum(QByteArrayView data, quint32 crc = quint32(crc32(0L, Z_NULL, 0)))
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib gives its initial value for a null buffer, not the running one.
+    if (data.isEmpty())
+        return crc;
     // zlib takes at most 4 GB at a time; bodies are far smaller.
-    return quint32(crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
+    return quint32(crc32(crc, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size())));
 }
 
-QByteArray entry(EntryType type, qsizetype payloadSize, const auto &writePayload)
+// The entry's head holds its length, type and fields before the text.
+RecoveryEntry entry(EntryType type, QStringView text, const auto &writeFields)
 {
-    QByteArray out;
-    out.reserve(EntryOverhead + 1 + payloadSize);
-    append(out, quint32(1 + payloadSize));
-    append(out, quint8(type));
-    writePayload(out);
-    append(out, checksum(out.constData(), out.size()));
+    RecoveryEntry out;
+    append(out.head, quint32(0));
+    append(out.head, quint8(type));
+    writeFields(out.head);
+    const quint32 bodyLength = quint32(out.head.size() - 4 + bytesOf(text).size());
+    std::memcpy(out.head.data(), &bodyLength, sizeof bodyLength);
+    out.text = text;
+    append(out.tail, checksum(bytesOf(text), checksum(out.head)));
     return out;
 }
 
@@ -79,32 +90,47 @@ QByteArray EncodeRecoveryHeader()
     return out;
 }
 
-QByteArray EncodeRecoverySnapshot(const QString &documentName, const QString &text, int caret, bool saved)
+QByteArray RecoveryEntry::joined() const
 {
-    const qsizetype size = 1 + 4 + 4 + (documentName.size() + text.size()) * qsizetype(sizeof(QChar));
-    return entry(SnapshotEntry, size, [&](QByteArray &out) {
+    QByteArray out = head;
+    out.append(bytesOf(text));
+    out.append(tail);
+    return out;
+}
+
+RecoveryEntry RecoverySnapshotEntry(const QString &documentName, QStringView text, int caret, bool saved)
+{
+    return entry(SnapshotEntry, text, [&](QByteArray &out) {
         append(out, quint8(saved ? 1 : 0));
         append(out, qint32(caret));
         append(out, quint32(documentName.size()));
         appendText(out, documentName);
-        appendText(out, text);
     });
 }
 
-QByteArray EncodeRecoveryChange(int position, int removed, const QString &inserted, int newLength)
+RecoveryEntry RecoveryChangeEntry(int position, int removed, QStringView inserted, int newLength)
 {
-    const qsizetype size = 3 * 4 + inserted.size() * qsizetype(sizeof(QChar));
-    return entry(ChangeEntry, size, [&](QByteArray &out) {
+    return entry(ChangeEntry, inserted, [&](QByteArray &out) {
         append(out, quint32(position));
         append(out, quint32(removed));
         append(out, quint32(newLength));
-        appendText(out, inserted);
     });
+}
+
+QByteArray EncodeRecoverySnapshot(const QString &documentName, QStringView text, int caret, bool saved)
+{
+    return RecoverySnapshotEntry(documentName, text, caret, saved).joined();
+}
+
+QByteArray EncodeRecoveryChange(int position, int removed, QStringView inserted, int newLength)
+{
+    return RecoveryChangeEntry(position, removed, inserted, newLength).joined();
 }
 
 QByteArray EncodeRecoveryCaret(int caret)
 {
-    return entry(CaretEntry, 4, [&](QByteArray &out) { append(out, qint32(caret)); });
+    const RecoveryEntry caretEntry = entry(CaretEntry, QStringView(), [&](QByteArray &out) { append(out, qint32(caret)); });
+    return caretEntry.joined();
 }
 
 RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
@@ -132,7 +158,7 @@ RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
         if (bodyLength == 0 || bodyLength > MaxBodyLength || qsizetype(bodyLength) > bytes.size() - at - EntryOverhead)
             break;
         const char *body = data + at + 4;
-        if (read<quint32>(body + bodyLength) != checksum(data + at, 4 + qsizetype(bodyLength)))
+        if (read<quint32>(body + bodyLength) != checksum(QByteArrayView(data + at, 4 + qsizetype(bodyLength))))
             break;
         const char *payload = body + 1;
         const qsizetype payloadSize = qsizetype(bodyLength) - 1;
@@ -160,6 +186,7 @@ RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
                 || qsizetype(newLength) != page.text.size() - qsizetype(removed) + inserted.size())
                 break;
             page.text.replace(qsizetype(position), qsizetype(removed), inserted);
+            page.caret = int(position) + int(inserted.size());
             page.unsaved = true;
         } else if (type == CaretEntry) {
             if (payloadSize != 4)

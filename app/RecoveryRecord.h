@@ -19,9 +19,22 @@ inline constexpr qsizetype RecoveryHeaderSize = 16;
 
 QByteArray EncodeRecoveryHeader();
 
-// `text` and `inserted` are the editor's text with "\n" between lines.
-QByteArray EncodeRecoverySnapshot(const QString &documentName, const QString &text, int caret, bool saved);
-QByteArray EncodeRecoveryChange(int position, int removed, const QString &inserted, int newLength);
+// An entry as the pieces it is written from, so that a large text goes to
+// the file from where it is held, uncopied: `head`, then `text` as it is in
+// memory, then `tail` (the checksum).
+struct RecoveryEntry {
+    QByteArray head;
+    QStringView text;
+    QByteArray tail;
+    QByteArray joined() const;
+};
+
+// Texts are the editor's, lines ended with "\n" or with the paragraph
+// separator U+2029 (its document's own form); both read back as "\n".
+RecoveryEntry RecoverySnapshotEntry(const QString &documentName, QStringView text, int caret, bool saved);
+RecoveryEntry RecoveryChangeEntry(int position, int removed, QStringView inserted, int newLength);
+QByteArray EncodeRecoverySnapshot(const QString &documentName, QStringView text, int caret, bool saved);
+QByteArray EncodeRecoveryChange(int position, int removed, QStringView inserted, int newLength);
 QByteArray EncodeRecoveryCaret(int caret);
 
 struct RecoveredPage {
@@ -33,6 +46,8 @@ struct RecoveredPage {
     Status status = Empty;
     QString documentName;
     QString text;
+    // Where the caret was; after a change without a caret entry of its own,
+    // just after the inserted text.
     int caret = 0;
     // The text differs from the file it was last saved to or opened from.
     bool unsaved = false;

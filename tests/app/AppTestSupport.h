@@ -3,10 +3,12 @@
 // A main window on a settings file in a temporary folder, shown and active.
 
 #include "app/MainWindow.h"
+#include "app/RecoveryJournal.h"
 #include "editor/ColoringEditor.h"
 #include "support/DialogTestSupport.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,6 +31,15 @@ struct TestWindow {
     }
 
     editor::ColoringEditor *editor() const { return window->pageEditor; }
+
+    // The files in the window's folder other than its recovery record.
+    QStringList files() const
+    {
+        window->recoveryJournal()->waitForDisk();
+        QStringList names = QDir(folder.path()).entryList(QDir::Files);
+        names.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("recovery-")); });
+        return names;
+    }
 
     void select(int from, int to) const
     {

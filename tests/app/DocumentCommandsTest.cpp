@@ -109,7 +109,7 @@ private slots:
         QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); },
                                        [](QFileDialog *dialog) { dialog->reject(); }));
         QCOMPARE(w.window->windowTitle(), untitledTitle);
-        QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.files(), QStringList());
 
         // A name without extension gets ".lrk".
         QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); }, [&](QFileDialog *dialog) {
@@ -213,7 +213,7 @@ private slots:
         w.window->saveAction->trigger();
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions & 0x7077);
-        QCOMPARE(QDir(w.folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("perm.lrk")});
+        QCOMPARE(w.files(), QStringList{QStringLiteral("perm.lrk")});
     }
 };
 

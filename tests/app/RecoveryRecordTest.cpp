@@ -26,10 +26,12 @@ struct Sample {
         bytes = app::EncodeRecoveryHeader();
         add(app::EncodeRecoverySnapshot(QStringLiteral("/home/m/стр.lrk"), QStringLiteral("ab\ncd"), 1, true),
             {QStringLiteral("ab\ncd"), 1, false});
-        add(app::EncodeRecoveryChange(2, 0, QStringLiteral("Ж^br^"), 10), {QStringLiteral("abЖ^br^\ncd"), 1, true});
-        add(app::EncodeRecoveryCaret(7), {QStringLiteral("abЖ^br^\ncd"), 7, true});
-        add(app::EncodeRecoveryChange(0, 3, QString(), 7), {QStringLiteral("^br^\ncd"), 7, true});
-        add(app::EncodeRecoveryChange(5, 2, QStringLiteral("x\ny"), 8), {QStringLiteral("^br^\nx\ny"), 7, true});
+        add(app::EncodeRecoveryChange(2, 0, QStringLiteral("Ж^br^"), 10), {QStringLiteral("abЖ^br^\ncd"), 7, true});
+        add(app::EncodeRecoveryCaret(4), {QStringLiteral("abЖ^br^\ncd"), 4, true});
+        add(app::EncodeRecoveryChange(0, 3, QString(), 7), {QStringLiteral("^br^\ncd"), 0, true});
+        add(app::EncodeRecoveryCaret(2), {QStringLiteral("^br^\ncd"), 2, true});
+        // The document's own paragraph separator reads back as a line feed.
+        add(app::EncodeRecoveryChange(5, 2, QStringLiteral("x\u2029y"), 8), {QStringLiteral("^br^\nx\ny"), 8, true});
     }
 
     void add(const QByteArray &entry, const State &state)

@@ -178,7 +178,7 @@ class Editor:
         self.log = None
         self.runs = 0
 
-    def start(self):
+    def start(self, *arguments):
         env = self.desktop.env()
         # The web engine refuses to run as root with its sandbox on.
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
@@ -189,7 +189,7 @@ class Editor:
             env.pop(name, None)
         self.runs += 1
         self.log = self.folder / f"editor-{self.runs}.log"
-        self.process = subprocess.Popen([str(self.program)], cwd=self.folder, env=env,
+        self.process = subprocess.Popen([str(self.program), *arguments], cwd=self.folder, env=env,
                                         stdin=subprocess.DEVNULL, stdout=open(self.log, "wb"),
                                         stderr=subprocess.STDOUT)
         wait_for("the main window to be mapped", self.main_window, WINDOW_TIMEOUT)
@@ -391,7 +391,110 @@ def early_typing_arrives(editor):
     expect(read_page(target) == text, f"typed {text!r}, the saved page holds {read_page(target)!r}")
 
 
+def save_shown_page(editor, target):
+    """Saves the page now in the editor to `target` with Ctrl+S and Save As; returns its text."""
+    editor.wait_active()
+    editor.desktop.key("ctrl+s")
+    editor.wait_dialog("the Save As dialog")
+    editor.desktop.type(str(target))
+    editor.desktop.key("Return")
+    wait_for("the page to be saved", lambda: target.exists() and editor.title() == f"{target.name} - {TITLE}")
+    return read_page(target)
+
+
+def killed_text_comes_back(editor):
+    """Killed with SIGKILL while or after typing, the editor brings the typed text back at the next start.
+
+    Seeded (LARKSPIRE_KILL_SEED, LARKSPIRE_KILL_TRIALS for a longer run). A kill after the keys are
+    handled must give back exactly the text typed; a kill while keys are still arriving gives back
+    the text up to some key and nothing else."""
+    import random
+    seed = int(os.environ.get("LARKSPIRE_KILL_SEED", "1216"))
+    trials = int(os.environ.get("LARKSPIRE_KILL_TRIALS", "4"))
+    rng = random.Random(seed)
+    pieces = ["page ", "^br^", "^url^", "text ", "^u:login^", "Return", "42 ", "^jpg12^title^"]
+    for trial in range(trials):
+        editor.write_settings("[Settings]\nBrowser=0\n")
+        named = trial % 2 == 1
+        settled = trial % 4 < 2
+        page = editor.folder / f"page{trial}.lrk"
+        before = "first line\n" if named else ""
+        if named:
+            write_page(page, before)
+        editor.start(*([str(page)] if named else []))
+        editor.wait_active()
+        if named:
+            editor.desktop.key("ctrl+End")
+        words = [rng.choice(pieces) for _ in range(rng.randint(3, 8))]
+        typed = "".join("\n" if w == "Return" else w for w in words)
+        typing = subprocess.Popen(
+            ["sh", "-c", " && ".join("xdotool key --clearmodifiers Return" if w == "Return"
+                                     else f"xdotool type --delay 15 '{w}'" for w in words)],
+            env=editor.desktop.env())
+        if settled:
+            typing.wait()
+            # The keys are handled within a moment; the kill comes after.
+            time.sleep(1.0)
+        else:
+            time.sleep(rng.uniform(0.05, 0.6))
+        editor.process.kill()
+        editor.process.wait()
+        typing.kill()
+        typing.wait()
+
+        editor.start()
+        name = page.name if named else "Без имени.lrk"
+        title = editor.title()
+        if named and not settled and title == f"Без имени.lrk - {TITLE}":
+            # Killed before any key was handled: nothing was unsaved.
+            expect(read_page(page) == before, f"trial {trial}: the page changed to {read_page(page)!r}")
+            editor.close_with_alt_f4()
+            continue
+        expect(title == f"{name} - {TITLE}", f"trial {trial}: after the kill the title is {title!r}")
+        if named:
+            editor.wait_active()
+            editor.desktop.key("ctrl+s")
+            if typed and settled:
+                wait_for("the named page to be saved", lambda: read_page(page) != before)
+            else:
+                time.sleep(1.0)
+            back = read_page(page)
+        else:
+            back = save_shown_page(editor, editor.folder / f"back{trial}.lrk")
+        if settled:
+            expect(back == before + typed, f"trial {trial}: typed {typed!r} after {before!r}, back came {back!r}")
+        else:
+            expect(back.startswith(before) and typed.startswith(back[len(before):]),
+                   f"trial {trial}: killed while typing {typed!r} after {before!r}, back came {back!r}")
+        editor.close_with_alt_f4()
+        left = list(editor.program.parent.glob("recovery-*"))
+        expect(not left, f"trial {trial}: a clean exit left {left}")
+    print(f"{trials} trials with seed {seed}")
+
+
+def terminated_text_and_settings_stay(editor):
+    """SIGTERM (a logout) writes the settings as Exit does and keeps the text for the next start."""
+    given = {"Left": 140, "Top": 110, "Width": 640, "Height": 480}
+    editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
+                          + "[Settings]\nBrowser=0\n")
+    editor.start()
+    editor.wait_active()
+    editor.desktop.type("kept ^br^ text")
+    time.sleep(1.0)
+    editor.process.terminate()
+    code = editor.process.wait(STEP_TIMEOUT)
+    expect(code == 0, f"SIGTERM ended the editor with {code}")
+    expect(editor.bounds() == given, f"started with {given}, SIGTERM stored {editor.bounds()}")
+    expect(list(editor.program.parent.glob("recovery-*.rec")), "SIGTERM left no recovery record")
+    editor.start()
+    back = save_shown_page(editor, editor.folder / "back.lrk")
+    expect(back == "kept ^br^ text", f"after SIGTERM the text came back as {back!r}")
+    editor.close_with_alt_f4()
+
+
 CASES = {
+    "killed_text_comes_back": killed_text_comes_back,
+    "terminated_text_and_settings_stay": terminated_text_and_settings_stay,
     "bounds_survive_restarts": bounds_survive_restarts,
     "open_by_typed_path": open_by_typed_path,
     "font_dialog_ok_keeps_the_font": font_dialog_ok_keeps_the_font,
