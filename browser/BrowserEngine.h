@@ -25,6 +25,9 @@ public:
 // control characters are taken off.
 bool isBlankAddress(const QString &address);
 
+// The kinds of box a page's script asks for: alert(), confirm(), prompt().
+enum class PageDialog { Alert, Confirm, Prompt };
+
 // Whether a page may open the address at the top level through a link or
 // script that asks for a new window. The engine refuses a page's own
 // top-level navigations to data: and javascript: addresses; a new-window
@@ -61,9 +64,16 @@ signals:
     void urlChanged(const QUrl &url);
     // Progress of the current download; Progress of 0 or less when idle.
     void progressChange(int progress, int progressMax);
+    // A page starts loading in place of the shown one (not a frame).
+    void loadStarted();
     // A page has finished loading (ok is false when it failed).
     void loadFinished(bool ok);
     void titleChanged(const QString &title);
+    // A page's script asked for a box. The engine has already answered it
+    // without one: alert() returns, confirm() is declined, prompt() gives
+    // no text (nothing is agreed to without the member). The signal only
+    // tells what the page said.
+    void pageDialog(browser::PageDialog kind, const QString &text);
 
 protected:
     virtual void loadAddress(const QString &address) = 0;

@@ -2,9 +2,11 @@
 
 #include "browser/AddressBox.h"
 #include "browser/BrowserEngine.h"
+#include "browser/PageMessageBar.h"
 #include "browser/ProgressRule.h"
 #include "platform/ErrorBox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -16,6 +18,10 @@
 namespace browser {
 
 namespace {
+
+// A page that asks again at once from each answer would have the bar drawn
+// for every message; the member sees at most a few a second.
+constexpr int PageMessagePace = 200;
 
 QToolButton *toolButton(const QString &name, const QString &caption, const QString &tooltip, QWidget *parent)
 {
@@ -59,11 +65,13 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
     browserView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     createStatusStrip();
+    messageBar = new PageMessageBar;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
+    layout->addWidget(messageBar);
     layout->addWidget(browserView, 1);
     layout->addWidget(statusStrip);
 
@@ -76,6 +84,16 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
     connect(engine, &BrowserEngine::progressChange, this, &BrowserPane::showProgress);
     connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::rememberTypedAddress);
     connect(engine, &BrowserEngine::titleChanged, addressBox, &AddressBox::setPageTitle);
+    connect(engine, &BrowserEngine::pageDialog, this, &BrowserPane::takePageDialog);
+    connect(engine, &BrowserEngine::loadStarted, this, &BrowserPane::forgetPageMessages);
+    connect(messageBar, &PageMessageBar::closeClicked, this, &BrowserPane::closePageMessage);
+    connect(messageBar, &PageMessageBar::stopClicked, this, &BrowserPane::stopPageMessages);
+    m_pageMessagePace.setSingleShot(true);
+    m_pageMessagePace.setInterval(PageMessagePace);
+    connect(&m_pageMessagePace, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            showWaitingPageMessage();
+    });
 }
 
 void BrowserPane::createToolBar()
@@ -213,6 +231,60 @@ void BrowserPane::rememberTypedAddress(bool ok)
     const QString address = m_engine->url().toString();
     addressBox->setEditText(address);
     addressBox->addTypedAddress(address);
+}
+
+void BrowserPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showWaitingPageMessage();
+}
+
+// A hidden pane shows nothing: of what the page says meanwhile, only the
+// latest message waits, and shows when the pane does. A shown pane shows the
+// latest message at once, unless one has just been shown.
+void BrowserPane::takePageDialog(PageDialog kind, const QString &text)
+{
+    if (m_pageMessagesStopped)
+        return;
+    ++m_pageDialogs;
+    m_waitingMessage = PageMessage{kind, text};
+    if (isVisible() && !m_pageMessagePace.isActive())
+        showWaitingPageMessage();
+}
+
+// From the second message of a page on, the member may stop its messages.
+void BrowserPane::showWaitingPageMessage()
+{
+    if (!m_waitingMessage)
+        return;
+    messageBar->showMessage(pageMessageText(m_waitingMessage->kind, m_waitingMessage->text), m_pageDialogs >= 2);
+    m_waitingMessage.reset();
+    m_pageMessagePace.start();
+}
+
+void BrowserPane::closePageMessage()
+{
+    // Focus that the member moved into the bar with Tab stays in the page.
+    if (messageBar->isAncestorOf(QApplication::focusWidget()))
+        browserView->setFocus();
+    messageBar->hide();
+}
+
+void BrowserPane::stopPageMessages()
+{
+    m_pageMessagesStopped = true;
+    m_waitingMessage.reset();
+    closePageMessage();
+}
+
+// Messages belong to the page that gave them; the next page starts afresh,
+// and may speak again even when the member stopped the last one.
+void BrowserPane::forgetPageMessages()
+{
+    m_pageDialogs = 0;
+    m_pageMessagesStopped = false;
+    m_waitingMessage.reset();
+    closePageMessage();
 }
 
 } // namespace browser

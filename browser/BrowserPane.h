@@ -4,9 +4,13 @@
 // and the progress bar; the browser itself; and the header strip whose
 // section 1 shows the address being opened.
 
+#include "browser/BrowserEngine.h"
 #include "browser/BrowserModule.h"
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QHeaderView;
 class QProgressBar;
@@ -16,7 +20,7 @@ class QUrl;
 namespace browser {
 
 class AddressBox;
-class BrowserEngine;
+class PageMessageBar;
 class TypedAddressHistory;
 
 class BrowserPane : public QWidget, public PaneHandle
@@ -45,12 +49,22 @@ public:
     QProgressBar *progressBar = nullptr;
     QWidget *browserView = nullptr;
     QHeaderView *statusStrip = nullptr;
+    // Above the browser: what the page's script said, when it asked for a box.
+    PageMessageBar *messageBar = nullptr;
 
 signals:
     // "Прочитано N Kбайт из M" for each report with Progress of 1 or more.
     void readTextChanged(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    struct PageMessage {
+        PageDialog kind;
+        QString text;
+    };
+
     void createToolBar();
     void createStatusStrip();
 
@@ -63,12 +77,25 @@ private:
     void showAddress(const QString &address);
     void showProgress(int progress, int progressMax);
     void rememberTypedAddress(bool ok);
+    void takePageDialog(PageDialog kind, const QString &text);
+    void showWaitingPageMessage();
+    void closePageMessage();
+    void stopPageMessages();
+    void forgetPageMessages();
 
     BrowserEngine *m_engine;
     QString m_readText;
     // Set while a navigation that the member entered in the address box is
     // under way; its final address goes into the typed-address history.
     bool m_typedNavigation = false;
+    // The page's latest message not shown yet: the pane was hidden.
+    std::optional<PageMessage> m_waitingMessage;
+    // Boxes the shown page has asked for since it began to load.
+    int m_pageDialogs = 0;
+    // The member stopped the shown page's messages.
+    bool m_pageMessagesStopped = false;
+    // Runs after a message is shown; messages meanwhile wait for it.
+    QTimer m_pageMessagePace;
 };
 
 } // namespace browser

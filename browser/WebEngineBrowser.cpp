@@ -2,6 +2,7 @@
 
 #include "browser/UserAgent.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QWebEngineHistory>
@@ -14,11 +15,51 @@ namespace browser {
 
 namespace {
 
-class Page : public QWebEnginePage
+// The engine asks whether to leave a page that has a "beforeunload" handler
+// through javaScriptConfirm(), with this question of its own.
+bool isLeavePageQuestion(const QString &message)
+{
+    return message
+           == QCoreApplication::translate("QWebEnginePage",
+                                          "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// The engine's own boxes for alert(), confirm() and prompt() are modal to the
+// whole window, and a page that asks again from each answer would hold the
+// editor for ever. These calls wait for their answer, so they are answered at
+// once, without a box: confirm() declined and prompt() given no text, as
+// nothing is agreed to without the member. Leaving a page is the member's
+// own doing and is always allowed.
+class QuietPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl &, const QString &message) override { said(PageDialog::Alert, message); }
+
+    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    {
+        if (isLeavePageQuestion(message))
+            return true;
+        said(PageDialog::Confirm, message);
+        return false;
+    }
+
+    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &, QString *) override
+    {
+        said(PageDialog::Prompt, message);
+        return false;
+    }
+
+    virtual void said(PageDialog, const QString &) {}
+};
+
+class Page : public QuietPage
 {
 public:
     Page(WebEngineBrowser *browser, QObject *parent)
-        : QWebEnginePage(WebEngineBrowser::profile(), parent), m_browser(browser)
+        : QuietPage(WebEngineBrowser::profile(), parent), m_browser(browser)
     {
     }
 
@@ -36,18 +77,25 @@ protected:
     // A link that asks for a new window opens in this one.
     QWebEnginePage *createWindow(WebWindowType) override;
 
+    void said(PageDialog kind, const QString &message) override
+    {
+        if (m_browser)
+            emit m_browser->pageDialog(kind, message);
+    }
+
 private:
     QPointer<WebEngineBrowser> m_browser;
 };
 
 // Receives the first navigation of a requested new window and hands its
 // address to the page that asked for it, unless the engine would refuse the
-// page that address at the top level.
-class NewWindowCatcher : public QWebEnginePage
+// page that address at the top level. The opener's script may call alert()
+// and the like on it; they are answered without a box.
+class NewWindowCatcher : public QuietPage
 {
 public:
     NewWindowCatcher(QWebEnginePage *opener)
-        : QWebEnginePage(WebEngineBrowser::profile(), opener), m_opener(opener)
+        : QuietPage(WebEngineBrowser::profile(), opener), m_opener(opener)
     {
     }
 
@@ -113,7 +161,10 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
 {
     auto *page = new Page(this, m_view);
     m_view->setPage(page);
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { emit progressChange(0, 100); });
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        emit progressChange(0, 100);
+        emit loadStarted();
+    });
     connect(m_view, &QWebEngineView::loadProgress, this, [this](int percent) { emit progressChange(percent, 100); });
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         // A finished download reports Progress -1, as between downloads.
