@@ -35,6 +35,7 @@ namespace app {
 class BrowserHost;
 class FindReplace;
 class RecoveryJournal;
+struct AbandonedRecord;
 
 inline const QString ApplicationTitle = QStringLiteral("Larkspire Page Editor");
 inline const QString UntitledFileName = QStringLiteral("Без имени.lrk");
@@ -176,6 +177,7 @@ private:
     void refreshOnF4Release(int key);
     void showAbout();
     void recoverUnsavedText();
+    void keepRecoveredRecordForNextStart();
     // A sentence in panel 0 until the next edit or save.
     void showNotice(const QString &sentence);
     void clearNotice();
@@ -231,6 +233,9 @@ private:
     QString m_settingsPath;
     QString m_settingsReadPath;
     RecoveryJournal *m_journal = nullptr;
+    // A record just brought back, removed once the event loop runs; a page
+    // opened from the command line before that leaves it for the next start.
+    std::shared_ptr<AbandonedRecord> m_recoveredRecord;
     bool m_keepRecoveryRecord = false;
     bool m_noticeShown = false;
     int m_noticeRevision = -1;

@@ -88,6 +88,7 @@ void MainWindow::openDocument(const QString &path)
     m_journal->setSuspended(false);
     setDocumentName(absolute);
     m_journal->recordPage(currentFileName, true);
+    keepRecoveredRecordForNextStart();
 }
 
 void MainWindow::openGivenDocument(const QString &path)

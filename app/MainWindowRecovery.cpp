@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace app {
 
@@ -56,10 +57,27 @@ void MainWindow::recoverUnsavedText()
         sentences.append(tr("Запись для восстановления повреждена и не прочитана; она сохранена как %1.").arg(path));
 
     // The recovered page is in this run's record before its old one goes.
-    if (m_journal->start(currentFileName, !recovered))
-        abandoned.remove();
+    if (m_journal->start(currentFileName, !recovered)) {
+        m_recoveredRecord = std::make_shared<AbandonedRecord>(std::move(abandoned));
+        QTimer::singleShot(0, this, [this] {
+            if (m_recoveredRecord)
+                m_recoveredRecord->remove();
+            m_recoveredRecord.reset();
+        });
+    }
     if (!sentences.isEmpty())
         showNotice(sentences.join(QLatin1Char(' ')));
+}
+
+void MainWindow::keepRecoveredRecordForNextStart()
+{
+    if (!m_recoveredRecord || m_recoveredRecord->page.status != RecoveredPage::Page) {
+        m_recoveredRecord.reset();
+        return;
+    }
+    // Released unread by no one: it comes back at the next start.
+    m_recoveredRecord.reset();
+    showNotice(tr("Несохранённый текст прерванной работы будет восстановлен при следующем запуске."));
 }
 
 void MainWindow::showNotice(const QString &sentence)

@@ -84,6 +84,7 @@ private slots:
     void failingDiskTurnsTheRecordOff();
     void damagedAndRunningRecordsAreLeftAlone();
     void severalRecordsComeBackOneAtEachStart();
+    void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
 
 void RecoveryTest::killedAtAnyStepComesBack_data()
@@ -255,10 +256,47 @@ void RecoveryTest::severalRecordsComeBackOneAtEachStart()
     for (const QString expected : {QStringLiteral("newer"), QStringLiteral("older"), QString()}) {
         auto window = startIn(folder.path());
         QCOMPARE(window->pageEditor->text(), expected);
+        // The record brought back goes once the event loop runs.
+        QCoreApplication::processEvents();
         // Killed again: its own record stays, and comes first next time,
         // so it is closed cleanly here.
         window->close();
     }
+    QCOMPARE(records(folder.path()), QStringList());
+}
+
+void RecoveryTest::pageGivenAtStartLeavesTheRecordForTheNextStart()
+{
+    QTemporaryDir folder;
+    {
+        QFile record(folder.filePath(QStringLiteral("recovery-1-1-1.rec")));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(app::EncodeRecoveryHeader()
+                     + app::EncodeRecoverySnapshot(app::UntitledFileName, QStringLiteral("unsaved"), 0, false));
+    }
+    const QString page = folder.filePath(QStringLiteral("given.lrk"));
+    {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("given page");
+    }
+    {
+        // As the program does with a page named on its command line: opened
+        // before the event loop runs.
+        auto window = startIn(folder.path());
+        QCOMPARE(window->pageEditor->text(), QStringLiteral("unsaved"));
+        window->openGivenDocument(page);
+        QCOMPARE(window->pageEditor->text(), QStringLiteral("given page"));
+        QVERIFY(window->statusPanels->panelText(0).contains(QStringLiteral("следующем запуске")));
+        QTest::qWait(50);
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("recovery-1-1-1.rec"))));
+        window->close();
+    }
+    auto next = startIn(folder.path());
+    QCOMPARE(next->pageEditor->text(), QStringLiteral("unsaved"));
+    QTest::qWait(50);
+    next->close();
+    next.reset();
     QCOMPARE(records(folder.path()), QStringList());
 }
 
