@@ -1,5 +1,6 @@
 #include "editor/ColoringEditor.h"
 
+#include "editor/ColoringEditorAccessible.h"
 #include "markup/Cp1251.h"
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
@@ -82,6 +83,8 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_lines(new platform::DisplayLines(this))
 {
+    // Screen readers get the rows as painted, not Qt's guess at them.
+    ColoringEditorAccessible::install();
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

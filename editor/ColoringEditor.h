@@ -108,6 +108,7 @@ protected:
 
 private:
     friend class CaretUpdateBatch;
+    friend class ColoringEditorAccessible;
 
     // With `mayWait`, for rows counted in the background: a new guess of the
     // line waits for the end of the interval since the last one shown.
