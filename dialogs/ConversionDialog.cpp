@@ -1,5 +1,7 @@
 #include "dialogs/ConversionDialog.h"
 
+#include "dialogs/KeyboardAccess.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,6 +39,7 @@ ConversionDialog::ConversionDialog(QWidget *parent)
     m_okButton->setGeometry(138, 76, 75, 25);
     m_okButton->setDefault(true);
 
+    dialogs::labelField(m_resultCaption, m_resultEdit);
     setTabOrder(m_resultEdit, m_okButton);
     m_resultEdit->setFocus();
 

@@ -1,5 +1,6 @@
 #include "dialogs/LinkDialog.h"
 
+#include "dialogs/KeyboardAccess.h"
 #include "markup/Tags.h"
 #include "platform/Cp1251Text.h"
 
@@ -49,11 +50,9 @@ LinkDialog::LinkDialog(QWidget *parent)
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setGeometry(156, 100, 75, 25);
 
-    setTabOrder(m_textEdit, m_addressEdit);
-    setTabOrder(m_addressEdit, m_urlButton);
-    setTabOrder(m_urlButton, m_mailButton);
-    setTabOrder(m_mailButton, m_okButton);
-    setTabOrder(m_okButton, m_cancelButton);
+    dialogs::labelField(textLabel, m_textEdit);
+    dialogs::labelField(linkLabel, m_addressEdit);
+    dialogs::chainInReadingOrder({m_textEdit, m_urlButton, m_mailButton, m_addressEdit, m_okButton, m_cancelButton});
     m_textEdit->setFocus();
 
     // A prefix is written only when a button becomes checked, never when the

@@ -1,5 +1,6 @@
 #include "dialogs/PictureDialog.h"
 
+#include "dialogs/KeyboardAccess.h"
 #include "markup/Tags.h"
 #include "platform/Cp1251Text.h"
 
@@ -67,15 +68,16 @@ void PictureDialogBase::placeCommonRows(int idY, int formatY, int titleY, int ti
     const int x = fieldLeft();
 
     QLabel *idLabel = addLabel(QStringLiteral("ID картинки:"), idY);
+    dialogs::labelField(idLabel, m_idEdit);
     QFont bold = idLabel->font();
     bold.setBold(true);
     idLabel->setFont(bold);
     m_idEdit->setGeometry(x, idY, 59, 21);
 
-    addLabel(QStringLiteral("Формат рисунка:"), formatY);
+    dialogs::labelField(addLabel(QStringLiteral("Формат рисунка:"), formatY), m_formatBox);
     m_formatBox->setGeometry(x, formatY, 59, 21);
 
-    addLabel(QStringLiteral("Название:"), titleY);
+    dialogs::labelField(addLabel(QStringLiteral("Название:"), titleY), m_titleEdit);
     m_titleEdit->setGeometry(x, titleY, titleWidth, 21);
 
     m_originalSizeBox->setGeometry(x, checkY, titleWidth, 17);
@@ -85,16 +87,10 @@ void PictureDialogBase::placeCommonRows(int idY, int formatY, int titleY, int ti
     m_cancelButton->setGeometry(centre + 4, buttonsY, 75, 25);
 }
 
-void PictureDialogBase::chainTabOrder(QWidget *afterId, QWidget *last)
+void PictureDialogBase::chainTabOrder(QWidget *extraField)
 {
-    QList<QWidget *> chain{m_idEdit};
-    if (afterId)
-        chain << afterId;
-    chain << m_originalSizeBox << m_okButton << m_cancelButton << m_titleEdit << m_formatBox;
-    if (last)
-        chain << last;
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        setTabOrder(chain[i - 1], chain[i]);
+    dialogs::chainInReadingOrder(
+        {m_idEdit, m_formatBox, m_titleEdit, extraField, m_originalSizeBox, m_okButton, m_cancelButton});
 }
 
 void PictureDialogBase::openFor(const QString &selectedTitle)
@@ -126,7 +122,7 @@ PictureDialog::PictureDialog(QWidget *parent)
     : PictureDialogBase(QStringLiteral("Рисунок"), QSize(304, 151), parent)
 {
     placeCommonRows(8, 32, 56, 187, 84, 114);
-    chainTabOrder(nullptr, nullptr);
+    chainTabOrder(nullptr);
 }
 
 QString PictureDialog::composeTag() const

@@ -34,9 +34,9 @@ protected:
     // ends 6 pixels from the right edge and the labels get all the room left.
     int fieldLeft() const { return width() - 6 - m_titleWidth; }
     void placeCommonRows(int idY, int formatY, int titleY, int titleWidth, int checkY, int buttonsY);
-    // Tab order: m_idEdit, `afterId` (when given), m_originalSizeBox, m_okButton, m_cancelButton,
-    // m_titleEdit, m_formatBox, `last` (when given).
-    void chainTabOrder(QWidget *afterId, QWidget *last);
+    // Tab order: the fields, `extraField` (when given) among them, row by
+    // row as they stand, then the check box, OK and "Отмена".
+    void chainTabOrder(QWidget *extraField);
 
     void keyPressEvent(QKeyEvent *event) override;
 

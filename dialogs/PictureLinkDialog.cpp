@@ -1,5 +1,6 @@
 #include "dialogs/PictureLinkDialog.h"
 
+#include "dialogs/KeyboardAccess.h"
 #include "markup/Tags.h"
 #include "platform/Cp1251Text.h"
 
@@ -12,12 +13,13 @@ PictureLinkDialog::PictureLinkDialog(QWidget *parent)
 {
     placeCommonRows(8, 32, 80, 187, 108, 138);
 
-    addLabel(QStringLiteral("Ссылка:"), 56);
+    QLabel *addressLabel = addLabel(QStringLiteral("Ссылка:"), 56);
     m_addressEdit = new QLineEdit(QStringLiteral("http://"), this);
     m_addressEdit->setObjectName(QStringLiteral("addressEdit"));
     m_addressEdit->setGeometry(fieldLeft(), 56, 187, 21);
 
-    chainTabOrder(nullptr, m_addressEdit);
+    dialogs::labelField(addressLabel, m_addressEdit);
+    chainTabOrder(m_addressEdit);
 }
 
 QString PictureLinkDialog::composeTag() const

@@ -1,6 +1,7 @@
 #include "dialogs/RunningLineDialog.h"
 
 #include "dialogs/ColorDropDown.h"
+#include "dialogs/KeyboardAccess.h"
 #include "markup/Tags.h"
 #include "platform/Cp1251Text.h"
 
@@ -44,9 +45,10 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
     auto addLabel = [this](const QString &text, int y) {
         auto *label = new QLabel(text, this);
         label->setGeometry(8, y, 148, 21);
+        return label;
     };
 
-    addLabel(QStringLiteral("Текст:"), 8);
+    QLabel *textLabel = addLabel(QStringLiteral("Текст:"), 8);
     m_textEdit = new QLineEdit(this);
     m_textEdit->setObjectName(QStringLiteral("textEdit"));
     m_textEdit->setGeometry(71, 8, 177, 21);
@@ -54,28 +56,28 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
     // would make the tag replace text that it no longer holds.
     m_textEdit->setMaxLength(std::numeric_limits<int>::max());
 
-    addLabel(QStringLiteral("Тип бегущей строки:"), 32);
+    QLabel *kindLabel = addLabel(QStringLiteral("Тип бегущей строки:"), 32);
     m_kindBox = makeFreeTextCombo(this, QStringLiteral("kindBox"),
                                      {QStringLiteral("Alternate"), QStringLiteral("Scroll"), QStringLiteral("Slide")}, 1);
     m_kindBox->setGeometry(fieldX, 32, 89, 21);
 
-    addLabel(QStringLiteral("Цвет текста:"), 56);
+    QLabel *textColorLabel = addLabel(QStringLiteral("Цвет текста:"), 56);
     m_textColorBox = new ColorDropDown(this);
     m_textColorBox->setObjectName(QStringLiteral("textColorBox"));
     m_textColorBox->setGeometry(fieldX, 56, 89, 21);
 
-    addLabel(QStringLiteral("Цвет фона:"), 80);
+    QLabel *backgroundColorLabel = addLabel(QStringLiteral("Цвет фона:"), 80);
     m_backgroundColorBox = new ColorDropDown(this);
     m_backgroundColorBox->setObjectName(QStringLiteral("backgroundColorBox"));
     m_backgroundColorBox->setGeometry(fieldX, 80, 89, 21);
     m_backgroundColorBox->setColor(markup::Rgb{255, 255, 255});
 
-    addLabel(QStringLiteral("Направление:"), 104);
+    QLabel *positionLabel = addLabel(QStringLiteral("Направление:"), 104);
     m_positionBox = makeFreeTextCombo(this, QStringLiteral("positionBox"),
                                          {QStringLiteral("left"), QStringLiteral("right")}, 0);
     m_positionBox->setGeometry(fieldX, 104, 89, 21);
 
-    addLabel(QStringLiteral("Продолжительность:"), 128);
+    QLabel *loopLabel = addLabel(QStringLiteral("Продолжительность:"), 128);
     m_loopEdit = new QLineEdit(QStringLiteral("100"), this);
     m_loopEdit->setObjectName(QStringLiteral("loopEdit"));
     m_loopEdit->setGeometry(fieldX, 128, 89, 21);
@@ -88,13 +90,14 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setGeometry(132, 158, 75, 25);
 
-    setTabOrder(m_textEdit, m_loopEdit);
-    setTabOrder(m_loopEdit, m_kindBox);
-    setTabOrder(m_kindBox, m_positionBox);
-    setTabOrder(m_positionBox, m_textColorBox);
-    setTabOrder(m_textColorBox, m_backgroundColorBox);
-    setTabOrder(m_backgroundColorBox, m_cancelButton);
-    setTabOrder(m_cancelButton, m_okButton);
+    dialogs::labelField(textLabel, m_textEdit);
+    dialogs::labelField(kindLabel, m_kindBox);
+    dialogs::labelField(textColorLabel, m_textColorBox);
+    dialogs::labelField(backgroundColorLabel, m_backgroundColorBox);
+    dialogs::labelField(positionLabel, m_positionBox);
+    dialogs::labelField(loopLabel, m_loopEdit);
+    dialogs::chainInReadingOrder({m_textEdit, m_kindBox, m_textColorBox, m_backgroundColorBox, m_positionBox,
+                                  m_loopEdit, m_okButton, m_cancelButton});
     m_textEdit->setFocus();
 
     // The strings follow every colour choice at once instead of being polled.

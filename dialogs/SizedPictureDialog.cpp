@@ -1,5 +1,6 @@
 #include "dialogs/SizedPictureDialog.h"
 
+#include "dialogs/KeyboardAccess.h"
 #include "markup/Tags.h"
 #include "platform/Cp1251Text.h"
 
@@ -13,7 +14,7 @@ SizedPictureDialog::SizedPictureDialog(QWidget *parent)
 {
     placeCommonRows(8, 32, 56, 195, 108, 140);
 
-    addLabel(QStringLiteral("Ширина:"), 80);
+    QLabel *widthLabel = addLabel(QStringLiteral("Ширина:"), 80);
     m_widthEdit = new QLineEdit(QStringLiteral("64"), this);
     m_widthEdit->setObjectName(QStringLiteral("widthEdit"));
     m_widthEdit->setGeometry(fieldLeft(), 80, 41, 21);
@@ -22,7 +23,8 @@ SizedPictureDialog::SizedPictureDialog(QWidget *parent)
     auto *pixels = new QLabel(QStringLiteral("пикселей"), this);
     pixels->setGeometry(fieldLeft() + 41 + 6, 80, 80, 21);
 
-    chainTabOrder(m_widthEdit, nullptr);
+    dialogs::labelField(widthLabel, m_widthEdit);
+    chainTabOrder(m_widthEdit);
 }
 
 QString SizedPictureDialog::composeTag() const
