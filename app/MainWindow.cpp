@@ -112,6 +112,7 @@ MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsP
     createControls();
     createMenus();
     createEditorPopupMenu();
+    m_placedByCompositor = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setOuterBounds(QRect(338, 371, 825, 542));
     applyStartState();
     createDialogs();
@@ -455,11 +456,16 @@ void MainWindow::showAbout()
 
 QRect MainWindow::outerBounds() const
 {
+    QRect bounds = frameGeometry();
     if (m_pendingOuterBounds.isValid())
-        return m_pendingOuterBounds;
-    if (m_settlingOuterBounds.isValid())
-        return m_settlingOuterBounds;
-    return frameGeometry();
+        bounds = m_pendingOuterBounds;
+    else if (m_settlingOuterBounds.isValid())
+        bounds = m_settlingOuterBounds;
+    else if ((windowState() & ~Qt::WindowActive) != Qt::WindowNoState && m_restoredOuterBounds.isValid())
+        bounds = m_restoredOuterBounds;
+    if (m_placedByCompositor)
+        bounds.moveTopLeft(m_heldTopLeft);
+    return bounds;
 }
 
 void MainWindow::setOuterBounds(const QRect &requested)
@@ -470,19 +476,28 @@ void MainWindow::setOuterBounds(const QRect &requested)
     for (const QScreen *screen : QGuiApplication::screens())
         largest = largest.expandedTo(screen->availableGeometry().size());
     const QRect bounds(requested.topLeft(), requested.size().boundedTo(largest));
+    if (m_placedByCompositor)
+        m_heldTopLeft = bounds.topLeft();
 
     if (!isVisible()) {
         m_pendingOuterBounds = bounds;
         resize(bounds.size().expandedTo(QSize(1, 1)));
-        move(bounds.topLeft());
+        if (!m_placedByCompositor)
+            move(bounds.topLeft());
         return;
     }
     // Bounds set while the frame is still settling become its new target.
     if (m_settlingOuterBounds.isValid() && !m_applyingSettledBounds)
         m_settlingOuterBounds = bounds;
     const QMargins frame = frameMarginsNow();
-    move(bounds.topLeft());
-    resize(bounds.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+    const QSize client = bounds.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    if (m_settlingOuterBounds.isValid()) {
+        m_settlingFrame = frame;
+        m_settlingSizes.append(client.expandedTo(minimumSize()).boundedTo(maximumSize()));
+    }
+    if (!m_placedByCompositor)
+        move(bounds.topLeft());
+    resize(client);
 }
 
 QMargins MainWindow::frameMarginsNow() const
@@ -500,14 +515,33 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     const QRect bounds = m_pendingOuterBounds;
     m_pendingOuterBounds = QRect();
-    setOuterBounds(bounds);
     // The window manager reports the frame only after the window is mapped
     // (on X11); until then the bounds are applied again whenever the frame
     // turns out other than assumed, so that the frame ends up exactly at the
-    // stored bounds and a restart writes back the numbers it read.
+    // stored bounds and a restart writes back the numbers it read. Once the
+    // window manager or the member maximises or sizes the window, their word
+    // stands and the bounds are not applied again.
     m_settlingOuterBounds = bounds;
-    m_settlingFrame = frameMarginsNow();
-    QTimer::singleShot(FrameSettlingMs, this, [this] { m_settlingOuterBounds = QRect(); });
+    m_settlingSizes.clear();
+    setOuterBounds(bounds);
+    // Client-side decorations (Wayland) arrive with no move or resize of
+    // the window to tell of them: the frame is looked at while settling.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        if (m_settlingOuterBounds.isValid())
+            settleOuterBounds();
+        else
+            watch->deleteLater();
+    });
+    watch->start(FrameWatchMs);
+    settleOuterBounds();
+    QTimer::singleShot(FrameSettlingMs, this, [this] { endSettling(); });
+}
+
+void MainWindow::endSettling()
+{
+    m_settlingOuterBounds = QRect();
+    m_settlingSizes.clear();
 }
 
 void MainWindow::settleOuterBounds()
@@ -532,7 +566,28 @@ void MainWindow::moveEvent(QMoveEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_settlingOuterBounds.isValid() && !m_settlingSizes.contains(event->size()))
+        endSettling();
     settleOuterBounds();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates leftNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!(windowState() & leftNormal))
+        return;
+    // Leaving the normal state: the bounds it had (or was settling to) are
+    // those it returns to, and those stored meanwhile. The state arrives
+    // before the new size, so the frame is still the normal one here.
+    if (!(static_cast<QWindowStateChangeEvent *>(event)->oldState() & leftNormal)) {
+        m_restoredOuterBounds = m_pendingOuterBounds.isValid()    ? m_pendingOuterBounds
+                                : m_settlingOuterBounds.isValid() ? m_settlingOuterBounds
+                                                                  : frameGeometry();
+    }
+    endSettling();
 }
 
 } // namespace app

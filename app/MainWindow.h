@@ -162,6 +162,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void createControls();
@@ -241,13 +242,25 @@ private:
     int m_noticeRevision = -1;
     QMargins frameMarginsNow() const;
     void settleOuterBounds();
+    void endSettling();
 
     // How long after showing a late frame report still moves the window to
     // its stored bounds.
     static constexpr int FrameSettlingMs = 3000;
+    static constexpr int FrameWatchMs = 50;
 
     QRect m_pendingOuterBounds;
     QRect m_settlingOuterBounds;
+    // Client sizes the program asked for while settling; any other size
+    // comes from the window manager or the member, and stands.
+    QList<QSize> m_settlingSizes;
+    // The bounds the window returns to from maximised, full screen or
+    // minimised: what is stored while it is in one of those states.
+    QRect m_restoredOuterBounds;
+    // A Wayland client cannot place its window: the position given is kept
+    // as it was, neither applied nor replaced.
+    bool m_placedByCompositor = false;
+    QPoint m_heldTopLeft;
     QMargins m_settlingFrame;
     bool m_applyingSettledBounds = false;
     QString m_lastOpenName;

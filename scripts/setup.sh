@@ -11,7 +11,8 @@ packages=(
   fonts-dejavu-core libqt6svg6
   desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth
-  python3 openbox xdotool x11-utils x11-apps
+  python3 openbox xdotool x11-utils x11-apps wmctrl
+  qt6-wayland weston
   "$@"
 )
 

@@ -492,7 +492,86 @@ def terminated_text_and_settings_stay(editor):
     editor.close_with_alt_f4()
 
 
+def client_geometry(editor):
+    """The main window's client area on the root window as (x, y, width, height), and its frame
+    extents (left, right, top, bottom) as the window manager gives them."""
+    window = editor.main_window()
+    info = editor.desktop.run("xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    geometry = tuple(int(fields[name]) for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    extents = editor.desktop.run("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2]
+    frame = tuple(int(n) for n in extents.split(",")) if extents.strip() else (0, 0, 0, 0)
+    return geometry, frame
+
+
+def maximised(editor):
+    state = editor.desktop.run("xprop", "-id", editor.main_window(), "_NET_WM_STATE")
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def early_size_from_the_window_manager_stays(editor):
+    """Maximised or sized by the window manager in the first second on screen, the window stays so.
+
+    The request goes to the window manager as a pager or a tiling manager sends it (the EWMH client
+    messages, through wmctrl), at several moments after the window is mapped. Four seconds later the
+    window must still be as the window manager made it; at exit a maximised window stores the bounds
+    it had before (those it returns to), a sized one the bounds it was given."""
+    given = {"Left": 140, "Top": 110, "Width": 640, "Height": 480}
+    sized = (200, 150, 500, 400)
+    cases = [(action, delay, browser) for action in ("maximise", "size") for delay, browser in
+             ((0.0, 1), (0.3, 0), (0.7, 1))]
+    failures = []
+    for action, delay, browser in cases:
+        try:
+            one_early_size(editor, given, sized, action, delay, browser)
+        except Failure as failure:
+            failures.append(str(failure))
+            editor.stop()
+    expect(not failures, f"{len(failures)} of {len(cases)} trials failed:\n" + "\n".join(failures))
+
+
+def one_early_size(editor, given, sized, action, delay, browser):
+    """One trial of early_size_from_the_window_manager_stays."""
+    trial = f"{action} {delay} s after mapping (browser {'on' if browser else 'off'})"
+    editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
+                          + f"[Settings]\nBrowser={browser}\n")
+    editor.start()
+    window = editor.main_window()
+    time.sleep(delay)
+    if action == "maximise":
+        editor.desktop.run("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
+        wait_for(f"{trial}: the window to be maximised", lambda: maximised(editor))
+        as_made = client_geometry(editor)
+
+        def still():
+            return maximised(editor) and client_geometry(editor) == as_made
+    else:
+        editor.desktop.run("wmctrl", "-i", "-r", window, "-e", "0," + ",".join(map(str, sized)))
+        wait_for(f"{trial}: the window to take the size given",
+                 lambda: client_geometry(editor)[0][2:] == sized[2:])
+        as_made = client_geometry(editor)
+
+        def still():
+            return client_geometry(editor) == as_made
+    # The window must hold what the window manager made of it for four seconds, well past
+    # the moment the frame is known.
+    deadline = time.monotonic() + 4
+    while time.monotonic() < deadline:
+        expect(still(), f"{trial}: the window was {as_made}, maximised={action == 'maximise'}; "
+                        f"now {client_geometry(editor)}, maximised={maximised(editor)}")
+        time.sleep(0.05)
+    editor.close_with_alt_f4()
+    if action == "maximise":
+        expected = given
+    else:
+        (x, y, width, height), (left, right, top, bottom) = as_made
+        expected = {"Left": x - left, "Top": y - top, "Width": width + left + right,
+                    "Height": height + top + bottom}
+    expect(editor.bounds() == expected, f"{trial}: stored {editor.bounds()}, expected {expected}")
+
+
 CASES = {
+    "early_size_from_the_window_manager_stays": early_size_from_the_window_manager_stays,
     "killed_text_comes_back": killed_text_comes_back,
     "terminated_text_and_settings_stay": terminated_text_and_settings_stay,
     "bounds_survive_restarts": bounds_survive_restarts,
