@@ -160,6 +160,8 @@ void MainWindow::createControls()
                                             this);
     statusPanels->setObjectName(QStringLiteral("statusPanels"));
     statusPanels->setFixedHeight(19);
+    statusPanels->setPanelAccessibleName(1, QStringLiteral("Строка"));
+    statusPanels->setPanelAccessibleName(2, QStringLiteral("Столбец"));
     setStatusBar(statusPanels);
 
     // Receives the caret position; never shown.

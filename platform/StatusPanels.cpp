@@ -50,8 +50,19 @@ void StatusPanels::setPanelText(int index, const QString &text)
     if (label->text() == text)
         return;
     label->setText(text);
+    // A named label announces nothing when its text changes: the new text
+    // goes out as a changed description.
+    if (!label->accessibleName().isEmpty())
+        label->setAccessibleDescription(text);
     if (m_formats[std::size_t(index)].growsToFitText)
         arrangePanels();
+}
+
+void StatusPanels::setPanelAccessibleName(int index, const QString &name)
+{
+    QLabel *label = m_panels.at(std::size_t(index));
+    label->setAccessibleName(name);
+    label->setAccessibleDescription(label->text());
 }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event)

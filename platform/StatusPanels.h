@@ -31,6 +31,9 @@ public:
     int panelCount() const { return int(m_panels.size()); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
+    // Gives a panel a fixed name for screen readers; its text then goes out
+    // as the description, and each change of it is announced.
+    void setPanelAccessibleName(int index, const QString &name);
     QLabel *panel(int index) const { return m_panels.at(std::size_t(index)); }
 
 protected:
