@@ -18,6 +18,7 @@
 #include "dialogs/RunningLineDialog.h"
 #include "dialogs/SizedPictureDialog.h"
 #include "editor/ColoringEditor.h"
+#include "editor/HunspellEngine.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
 #include "platform/ErrorBox.h"
@@ -303,12 +304,15 @@ void MainWindow::createMenus()
     settingsMenu->addSeparator();
     browserAction = addItem(settingsMenu, "browserAction", QStringLiteral("Браузер"), {}, &MainWindow::toggleBrowser);
     statusBarAction = addItem(settingsMenu, "statusBarAction", QStringLiteral("Строка состояния"), {}, &MainWindow::toggleStatusBar);
+    spellingAction = addItem(settingsMenu, "spellingAction", QStringLiteral("Проверка орфографии"), {}, &MainWindow::toggleSpelling);
+    settingsMenu->setToolTipsVisible(true);
     helpMenu = menuBar()->addMenu(QStringLiteral("Помощь"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("О программе"), QKeySequence(Qt::Key_F1), &MainWindow::showAbout);
 
-    for (QAction *item : {wordWrapAction, readOnlyAction, browserAction, statusBarAction})
+    for (QAction *item : {wordWrapAction, readOnlyAction, browserAction, statusBarAction, spellingAction})
         item->setCheckable(true);
+    spellingAction->setChecked(true);
     wordWrapAction->setChecked(true);
     browserAction->setChecked(true);
     statusBarAction->setChecked(true);
@@ -335,6 +339,7 @@ void MainWindow::createEditorPopupMenu()
     pageEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pageEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         pageEditor->setFocus();
+        addSpellingItems(at);
         editorContextMenu->popup(pageEditor->mapToGlobal(at));
     });
 }
@@ -349,6 +354,7 @@ void MainWindow::applyStartState()
     pageEditor->attachPositionLabel(caretPositionLabel, statusPanels);
     pageEditor->updateCaretPosition();
     browserHost->openStartPage();
+    setSpellEngineSource(editor::hunspellSource());
     loadSettings();
 
     QList<QKeySequence> shortcuts;
@@ -398,6 +404,8 @@ void MainWindow::loadSettings()
     applyWordWrap(wordWrapAction->isChecked());
     browserAction->setChecked(flag(BrowserSetting));
     applyBrowserTabs(browserAction->isChecked());
+    spellingAction->setChecked(flag(SpellingSetting));
+    toggleSpelling();
 
     QFont font = pageEditor->editorFont();
     const std::string family = DecodeSettingFontName(read(FontSetting), platform::toCp1251(font.family()));
@@ -429,6 +437,7 @@ void MainWindow::saveSettings()
         EncodeSettingFlag(browserAction->isChecked()),
         platform::toCp1251(font.family()),
         EncodeSettingInteger(font.pointSize()),
+        EncodeSettingFlag(spellingAction->isChecked()),
     };
     if (!WriteSettingsFile(values, path))
         platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(m_settingsPath));

@@ -25,6 +25,8 @@ class RunningLineDialog;
 
 namespace editor {
 class ColoringEditor;
+class SpellChecker;
+struct SpellEngineSource;
 }
 namespace platform {
 class StatusPanels;
@@ -105,6 +107,7 @@ public:
     QAction *readOnlyAction = nullptr;
     QAction *browserAction = nullptr;
     QAction *statusBarAction = nullptr;
+    QAction *spellingAction = nullptr;
 
     QMenu *helpMenu = nullptr;
     QAction *aboutAction = nullptr;
@@ -119,6 +122,17 @@ public:
     QAction *useAsLinkAction = nullptr;
     QAction *useAsRunningLineAction = nullptr;
     QAction *contextUndoAction = nullptr;
+    // The spelling items at the top of the context menu, made for the
+    // misspelt word it was opened on.
+    QList<QAction *> spellingContextItems;
+
+    // The spelling check, its engine loading on a worker thread.
+    editor::SpellChecker *spellChecker = nullptr;
+    // Replaces the spelling engine (the program uses the system's
+    // dictionaries); the Settings menu's item follows its availability.
+    void setSpellEngineSource(editor::SpellEngineSource source);
+    // The member's word list, beside the settings file; empty without one.
+    QString personalWordsPath() const;
 
     // The dialogs, created once after the window, in this order.
     std::unique_ptr<LinkDialog> linkDialog;
@@ -230,6 +244,9 @@ private:
     void applyWordWrap(bool wrap);
     void applyReadOnly(bool readOnly);
     void applyBrowserTabs(bool shown);
+    // Spelling (MainWindowSpelling.cpp).
+    void toggleSpelling();
+    void addSpellingItems(const QPoint &at);
 
     QString m_settingsPath;
     QString m_settingsReadPath;

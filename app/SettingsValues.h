@@ -1,6 +1,6 @@
 #pragma once
 
-// The values of Settings.ini: the ten keys with their defaults, and the
+// The values of Settings.ini: the keys with their defaults, and the
 // decoding and encoding of their text. Values are Windows-1251 bytes.
 
 #include <array>
@@ -26,7 +26,7 @@ struct SettingKey {
 };
 
 // In the order in which the keys are read and written.
-inline constexpr std::array<SettingKey, 10> SettingKeys = {{
+inline constexpr std::array<SettingKey, 11> SettingKeys = {{
     {"Position", "Left", SettingType::Integer, 371, {}},
     {"Position", "Width", SettingType::Integer, 535, {}},
     {"Position", "Top", SettingType::Integer, 328, {}},
@@ -37,6 +37,7 @@ inline constexpr std::array<SettingKey, 10> SettingKeys = {{
     {"Settings", "Browser", SettingType::Flag, 1, {}},
     {"Settings", "Font", SettingType::Text, 0, "Lucida Console"},
     {"Settings", "Size", SettingType::Integer, 10, {}},
+    {"Settings", "Spelling", SettingType::Flag, 1, {}},
 }};
 
 // Indexes into SettingKeys.
@@ -51,6 +52,7 @@ enum SettingIndex : std::size_t {
     BrowserSetting,
     FontSetting,
     SizeSetting,
+    SpellingSetting,
 };
 
 inline constexpr std::size_t MaxFontNameLength = 31;

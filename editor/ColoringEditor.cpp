@@ -1,6 +1,7 @@
 #include "editor/ColoringEditor.h"
 
 #include "editor/ColoringEditorAccessible.h"
+#include "editor/SpellChecker.h"
 #include "markup/Cp1251.h"
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,39 @@ const PageColor PageColors[] = {
     {QPalette::Highlight, QColor(0, 120, 215)},
     {QPalette::HighlightedText, QColor(255, 255, 255)},
 };
+
+const QColor MisspellingColor(255, 0, 0);
+// Grey: no tag is drawn in grey, so the rule is never taken for one.
+const QColor PageEndRuleColor(150, 150, 150);
+const QString PageEndToolTip = QStringLiteral("Строки ниже не войдут в страницу");
+
+// The tags of a paragraph, found once per revision of its text.
+class SpellBlockData : public QTextBlockUserData
+{
+public:
+    int revision = -1;
+    std::vector<TextSpan> tags;
+};
+
+// A red wave under characters of a row, in the lowest pixels of the row but
+// below the keyword underline, so both stay visible.
+struct Wave {
+    qreal left = 0;
+    qreal right = 0;
+    qreal rowTop = 0;
+    qreal rowHeight = 0;
+};
+
+void drawWave(QPainter &painter, const Wave &wave)
+{
+    const int top = int(std::floor(wave.rowTop)) + std::max(UnderlineOffset + 1, int(std::ceil(wave.rowHeight)) - 2);
+    const int left = int(std::lround(wave.left));
+    const int right = int(std::lround(wave.right));
+    // Two pixels high, up and down every two pixels, in step with the
+    // viewport's columns so that neighbouring words join into one wave.
+    for (int x = left; x < right; ++x)
+        painter.drawPoint(x, top + ((x / 2) % 2 == 0 ? 1 : 0));
+}
 
 } // namespace
 
@@ -340,6 +375,13 @@ bool ColoringEditor::event(QEvent *event)
 
 bool ColoringEditor::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (showsPageEndToolTip(help->pos())) {
+            QToolTip::showText(help->globalPos(), PageEndToolTip, viewport());
+            return true;
+        }
+    }
     const CaretUpdateBatch batch(this);
     return QPlainTextEdit::viewportEvent(event);
 }
@@ -552,6 +594,8 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
 
     const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
     const QColor background = palette().color(QPalette::Base);
+    const bool checkSpelling = m_spellCheckEnabled && m_spellChecker && m_spellChecker->isReady();
+    std::vector<Wave> waves; // drawn last, over the selection too
 
     // Operations come row by row; each row's glyphs are read once.
     for (std::size_t first = 0; first < operations.size();) {
@@ -573,6 +617,16 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
             return row.origin.x() + (glyphs.isValid() ? glyphs.x(position) : row.line.cursorToX(position));
         };
 
+        if (checkSpelling && row.length > 0) {
+            const int rowEnd = row.start + row.length;
+            for (const SpellWord &word : WordsToCheck(blockText, tagSpansOf(row.block), row.start, rowEnd)) {
+                if (!m_spellChecker->isMisspelt(blockText.mid(word.start, word.length), word.language))
+                    continue;
+                const int from = std::max(word.start, row.start);
+                const int to = std::min(word.start + word.length, rowEnd);
+                waves.push_back({xOf(from), xOf(to), row.origin.y() + row.line.y(), row.line.height()});
+            }
+        }
         if (glyphs.isValid()) {
             // The background is already filled: the row's text goes out in
             // one run per colour.
@@ -624,10 +678,17 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
             drawGlyphs(painter, row.line, row.origin, from, to);
     }
 
+    const auto paintWaves = [&] {
+        painter.setPen(MisspellingColor);
+        for (const Wave &wave : waves)
+            drawWave(painter, wave);
+    };
     // The selection in the selection colours, over the coloured text.
     const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
+    if (!cursor.hasSelection()) {
+        paintWaves();
         return;
+    }
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     const QColor highlight = palette().color(group, QPalette::Highlight);
     const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
@@ -647,6 +708,110 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
         drawGlyphs(painter, row.line, row.origin, from, to);
         painter.restore();
     }
+    paintWaves();
+}
+
+void ColoringEditor::setSpellChecker(SpellChecker *checker)
+{
+    if (m_spellChecker)
+        disconnect(m_spellChecker, nullptr, this, nullptr);
+    m_spellChecker = checker;
+    if (checker)
+        connect(checker, &SpellChecker::changed, this, &ColoringEditor::invalidate);
+    invalidate();
+}
+
+void ColoringEditor::setSpellCheckEnabled(bool on)
+{
+    m_spellCheckEnabled = on;
+    invalidate();
+}
+
+const std::vector<TextSpan> &ColoringEditor::tagSpansOf(const QTextBlock &block)
+{
+    QTextBlock writable = block;
+    auto *data = static_cast<SpellBlockData *>(writable.userData());
+    if (!data) {
+        data = new SpellBlockData;
+        writable.setUserData(data);
+    }
+    if (data->revision != block.revision()) {
+        data->tags = TagSpans(block.text());
+        data->revision = block.revision();
+    }
+    return data->tags;
+}
+
+std::optional<ColoringEditor::MisspeltWord> ColoringEditor::misspeltWordAt(int position)
+{
+    if (!m_spellCheckEnabled || !m_spellChecker || !m_spellChecker->isReady())
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = block.text();
+    const int offset = position - block.position();
+    for (const SpellWord &word : WordsToCheck(text, tagSpansOf(block), std::max(0, offset - 1), offset + 1)) {
+        if (offset < word.start || offset > word.start + word.length)
+            continue;
+        const QString found = text.mid(word.start, word.length);
+        if (m_spellChecker->isMisspelt(found, word.language))
+            return MisspeltWord{block.position() + word.start, found, word.language};
+    }
+    return std::nullopt;
+}
+
+void ColoringEditor::replaceWord(const MisspeltWord &word, const QString &replacement)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(word.position);
+    cursor.setPosition(word.position + int(word.word.size()), QTextCursor::KeepAnchor);
+    if (cursor.selectedText() != word.word)
+        return; // the text changed under the menu
+    cursor.insertText(sanitizeForDocument(replacement));
+    setTextCursor(cursor);
+}
+
+std::optional<int> ColoringEditor::pageEndRuleY() const
+{
+    // Only when something stands on the line after the page's last one.
+    const int next = m_lines->lineIndex(PageLines);
+    if (next < 0 || next >= document()->characterCount() - 1)
+        return std::nullopt;
+    const QTextBlock block = document()->findBlock(next);
+    const QTextBlock first = firstVisibleBlock();
+    if (!block.isValid() || !first.isValid() || block.blockNumber() < first.blockNumber())
+        return std::nullopt;
+    const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
+    if (bounds.top() > viewport()->height())
+        return std::nullopt;
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(next - block.position()) : QTextLine();
+    if (!line.isValid())
+        return std::nullopt;
+    const int y = int(std::lround(bounds.top() + layout->position().y() + line.y()));
+    if (y < 0 || y > viewport()->height())
+        return std::nullopt;
+    return y;
+}
+
+void ColoringEditor::paintPageEnd(QPainter &painter)
+{
+    const std::optional<int> y = pageEndRuleY();
+    if (!y)
+        return;
+    // On the first pixel row of the line after the page, which its glyphs
+    // leave free.
+    QPen pen(PageEndRuleColor, 0, Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawLine(0, *y, viewport()->width(), *y);
+}
+
+bool ColoringEditor::showsPageEndToolTip(const QPoint &at) const
+{
+    const std::optional<int> y = pageEndRuleY();
+    const int below = int(std::ceil(QFontMetricsF(font()).height()));
+    return y && at.y() >= *y - 2 && at.y() < *y + below;
 }
 
 void ColoringEditor::paintCaret(QPainter &painter)
@@ -670,6 +835,7 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     try {
         paintRows(painter, visibleRows(event->rect()), painterFont(font()));
+        paintPageEnd(painter);
         paintCaret(painter);
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.

@@ -4,6 +4,7 @@
 // the tag colours and reports the caret's display line and column.
 
 #include "editor/LineLayout.h"
+#include "editor/SpellChecker.h"
 
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -84,6 +86,29 @@ public:
     // the text edit would otherwise claim them for itself.
     void setMenuShortcuts(const QList<QKeySequence> &keys);
 
+    // The spelling check: misspelt words are underlined with a red wave
+    // while it is on and the checker's dictionaries are loaded.
+    void setSpellChecker(SpellChecker *checker);
+    SpellChecker *spellChecker() const { return m_spellChecker; }
+    void setSpellCheckEnabled(bool on);
+    bool isSpellCheckEnabled() const { return m_spellCheckEnabled; }
+
+    struct MisspeltWord {
+        int position = 0; // in the document
+        QString word;
+        SpellLanguage language = SpellLanguage::Russian;
+    };
+    // The underlined word at or just before character `position`.
+    std::optional<MisspeltWord> misspeltWordAt(int position);
+    // Puts `replacement` in the word's place as an edit the member can undo.
+    void replaceWord(const MisspeltWord &word, const QString &replacement);
+
+    // The conversion takes the first PageLines display lines. While the text
+    // has more, a dashed rule under the last of them shows where the page
+    // ends; this is its viewport y, when it is on screen.
+    static constexpr int PageLines = 31;
+    std::optional<int> pageEndRuleY() const;
+
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // The panels were written: `line` counts from 1 and is an estimate
@@ -127,6 +152,9 @@ private:
     std::vector<VisibleRow> visibleRows(const QRect &area) const;
     void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
     void paintCaret(QPainter &painter);
+    void paintPageEnd(QPainter &painter);
+    const std::vector<TextSpan> &tagSpansOf(const QTextBlock &block);
+    bool showsPageEndToolTip(const QPoint &at) const;
 
     QPointer<QLabel> m_positionLabel;
     QPointer<platform::StatusPanels> m_statusBar;
@@ -148,6 +176,8 @@ private:
     // Running from each guess shown; a guess from the count waits for it.
     QTimer m_guessInterval;
     bool m_guessWaiting = false;
+    QPointer<SpellChecker> m_spellChecker;
+    bool m_spellCheckEnabled = true;
 };
 
 } // namespace editor

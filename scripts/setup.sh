@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libbenchmark-dev zlib1g-dev
+  libhunspell-dev hunspell-ru hunspell-en-us
   fonts-dejavu-core libqt6svg6
   desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth

@@ -65,12 +65,12 @@ private slots:
                               "Бегущая строка...|", "Обрыв строки|Ctrl+Enter", "Цвет...|"}));
         QCOMPARE(itemsOf(w.window->settingsMenu),
                  (QStringList{"Шрифт...|Alt+F", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
-                              "Строка состояния|"}));
+                              "Строка состояния|", "Проверка орфографии|"}));
         QCOMPARE(itemsOf(w.window->editorContextMenu),
                  (QStringList{"Вырезать|", "Копировать|", "Вставить|", "-", "Найти...|", "-", "Обновить|",
                               "Использовать>", "Как ссылку|", "Как текст бегущей строки|", "-", "Отменить|"}));
         const QList<std::pair<QAction *, bool>> checks = {
-            {w.window->wordWrapAction, true}, {w.window->readOnlyAction, false}, {w.window->browserAction, true}, {w.window->statusBarAction, true}};
+            {w.window->wordWrapAction, true}, {w.window->readOnlyAction, false}, {w.window->browserAction, true}, {w.window->statusBarAction, true}, {w.window->spellingAction, true}};
         for (const auto &[item, checked] : checks) {
             QVERIFY(item->isCheckable());
             QCOMPARE(item->isChecked(), checked);

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(linesOf(path()),
                  (QStringList{"[Position]", "Left=371", "Width=535", "Top=328", "Height=368", "[Settings]",
                               "Read_Only=0", "StatusBar=1", "WordWrap=1", "Browser=1", "Font=Lucida Console",
-                              "Size=10"}));
+                              "Size=10", "Spelling=1"}));
     }
 
     void badValuesTakeEachKeysDefaultAndForeignLinesStay()

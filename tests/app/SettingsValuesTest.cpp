@@ -205,7 +205,7 @@ TEST_F(SettingsFileTest, DefaultsMakeTheKnownFile)
     EXPECT_EQ(contents(),
               "[Position]\r\nLeft=371\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
               "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
-              "Font=Lucida Console\r\nSize=10\r\n");
+              "Font=Lucida Console\r\nSize=10\r\nSpelling=1\r\n");
 }
 
 TEST_F(SettingsFileTest, MissingAndBadValuesReadAsEachKeysDefault)
@@ -256,12 +256,12 @@ TEST_F(SettingsFileTest, ForeignEntriesSurviveAndKeysChangeInPlace)
     EXPECT_EQ(contents(),
               "[Recent]\r\nFile1=C:\\a.lrk\r\n\r\n[Settings]\r\nSize=10\r\nMine=1\r\n"
               "Read_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\nFont=Lucida Console\r\n"
-              "\r\n[Position]\r\nHeight=368\r\nLeft=371\r\nWidth=535\r\nTop=328\r\n");
+              "Spelling=1\r\n\r\n[Position]\r\nHeight=368\r\nLeft=371\r\nWidth=535\r\nTop=328\r\n");
 }
 
 app::SettingValues valuesWith(const std::string &left, const std::string &font)
 {
-    return {left, "535", "328", "368", "0", "1", "1", "1", font, "10"};
+    return {left, "535", "328", "368", "0", "1", "1", "1", font, "10", "1"};
 }
 
 // All keys written at once give the file that writing them one by one gave.
@@ -298,7 +298,7 @@ TEST_F(SettingsFileTest, OneWriteGivesTheFileOfWritesKeyByKey)
     EXPECT_EQ(contents(),
               "[Position]\r\nLeft=-4\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
               "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
-              "Font=Courier New\r\nSize=10\r\n");
+              "Font=Courier New\r\nSize=10\r\nSpelling=1\r\n");
 }
 
 // Two programs ending at the same moment: the file holds the values of one
