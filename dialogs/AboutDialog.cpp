@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -83,10 +84,12 @@ protected:
     }
 };
 
-// The program's icon: a page with a red caret.
-QPixmap programIcon()
+// The program's icon: a page with a red caret, 32 pixels square, drawn at
+// `ratio` device pixels to the pixel so that it stays sharp on a dense screen.
+QPixmap programIcon(qreal ratio)
 {
-    QPixmap pixmap(32, 32);
+    QPixmap pixmap(QSize(32, 32) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -154,7 +157,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     iconLabel = new QLabel(bannerPanel);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setGeometry(304, 9, 32, 32);
-    iconLabel->setPixmap(programIcon());
+    // For the densest screen: the box may be shown on any of them.
+    iconLabel->setPixmap(programIcon(qGuiApp->devicePixelRatio()));
 
     authorLabel = label(this, "authorLabel", QStringLiteral("Автор: команда разработчиков Quorvex"), {8, 64},
                    courierNew(12, true));
