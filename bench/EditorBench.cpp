@@ -4,6 +4,8 @@
 
 #include "editor/LineLayout.h"
 #include "editor/ColoringEditor.h"
+#include "editor/HunspellEngine.h"
+#include "editor/SpellChecker.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
@@ -192,6 +194,56 @@ void BM_KeystrokeInLongParagraph(benchmark::State &state)
     typeAtTheEnd(editor, state);
 }
 BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
+
+// The spelling check with the system's dictionaries, loaded before timing.
+bool loadSpelling(editor::SpellChecker &checker, benchmark::State &state)
+{
+    if (!checker.isAvailable()) {
+        state.SkipWithError("no hunspell dictionaries");
+        return false;
+    }
+    while (!checker.isReady())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return true;
+}
+
+// The keystroke benches with the spelling check off (0) and on (1), side by
+// side in one run; each key makes a new word to look up.
+void BM_KeystrokeSpelling(benchmark::State &state)
+{
+    Editor editor(1280, 1024);
+    editor::SpellChecker checker(editor::hunspellSource());
+    if (!loadSpelling(checker, state))
+        return;
+    editor.widget->setSpellChecker(&checker);
+    editor.widget->setSpellCheckEnabled(state.range(1) != 0);
+    if (state.range(0) == 0) {
+        editor.widget->setPlainText(tagDenseText(10 << 20));
+        editor.widget->displayLines().completeNow();
+    } else {
+        editor.widget->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    typeAtTheEnd(editor, state);
+}
+BENCHMARK(BM_KeystrokeSpelling)
+    ->ArgNames({"longParagraph", "spelling"})
+    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Suggestions for a misspelt Russian and English word, as the context menu
+// asks for them.
+void BM_SpellingSuggestions(benchmark::State &state)
+{
+    editor::SpellChecker checker(editor::hunspellSource());
+    if (!loadSpelling(checker, state))
+        return;
+    const QString word = state.range(0) == 0 ? QStringLiteral("ошибкаме") : QStringLiteral("wrnog");
+    const editor::SpellLanguage language = state.range(0) == 0 ? editor::SpellLanguage::Russian
+                                                                : editor::SpellLanguage::English;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checker.suggestions(word, language));
+}
+BENCHMARK(BM_SpellingSuggestions)->ArgName("english")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The width and height of the window in the key-latency figures below.
 constexpr int NarrowWidth = 700;
