@@ -1,5 +1,8 @@
 #include "app/RecoveryJournal.h"
 
+#include "app/Documents.h"
+#include "editor/ColoringEditor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +94,20 @@ const QRegularExpression &recordName()
 {
     static const QRegularExpression pattern(QStringLiteral("^recovery-(\\d+-\\d+)-(\\d+)\\.rec$"));
     return pattern;
+}
+
+// The text an editor had after opening or saving `path`, while the file is
+// as it was then.
+std::optional<QString> loadSavedText(const QString &path, qint64 size, qint64 modifiedMs)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() != size || file.lastModified().toMSecsSinceEpoch() != modifiedMs)
+        return std::nullopt;
+    try {
+        return editor::sanitizeForDocument(ReadDocument(path));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -208,7 +225,7 @@ AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
                     bytes = file.readAll();
             }
             if (readable) {
-                page = ReadRecoveryRecord(bytes);
+                page = ReadRecoveryRecord(bytes, loadSavedText);
             } else {
                 page = RecoveredPage();
                 page.status = RecoveredPage::Unreadable;
@@ -280,37 +297,59 @@ bool RecoveryJournal::start(const QString &documentName, bool saved)
     return startGeneration(documentName, saved);
 }
 
+namespace {
+
+// Writes a new generation: under a name no reader takes, locked, then
+// renamed, so that a reader never finds a generation that is not both whole
+// and locked. Returns 0 or the error.
+QString partPathOf(const QString &finalPath)
+{
+    return finalPath + QStringLiteral(".part");
+}
+
+int writeGeneration(int &fd, const QString &finalPath, const RecoveryEntry &snapshot, bool named = true)
+{
+    const QString partPath = partPathOf(finalPath);
+    fd = ::open(nativePath(partPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600);
+    if (fd < 0)
+        return errno;
+    if (::flock(fd, LOCK_EX) != 0 || !writeEntry(fd, snapshot, EncodeRecoveryHeader())
+        || (named && ::rename(nativePath(partPath).constData(), nativePath(finalPath).constData()) != 0)) {
+        const int error = errno;
+        ::unlink(nativePath(partPath).constData());
+        return error;
+    }
+    return 0;
+}
+
+// Pages at least this large are written out on the worker after an open
+// or a save; smaller ones at once.
+constexpr int LargePage = 1 << 20;
+
+} // namespace
+
 bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
 {
     if (m_failed)
         return false;
+    // A generation being written on the worker is superseded by this one.
+    m_awaitedGeneration = 0;
+    m_entriesSinceAsked.clear();
     // The document's own text, paragraphs ended by U+2029; read back as "\n".
     const QString text = m_editor->document()->toRawText();
     const int caret = m_editor->textCursor().position();
-    const QByteArray header = EncodeRecoveryHeader();
     const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, saved);
 
-    // Written under a name no reader takes, locked, then renamed: a reader
-    // never finds a generation that is not both whole and locked.
     const QString finalPath = generationPath(++m_generation);
-    const QString partPath = finalPath + QStringLiteral(".part");
     auto file = std::make_shared<File>();
-    file->fd = ::open(nativePath(partPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600);
-    if (file->fd < 0) {
-        fail(errno);
-        return false;
-    }
-    if (::flock(file->fd, LOCK_EX) != 0 || !writeEntry(file->fd, snapshot, header)
-        || ::rename(nativePath(partPath).constData(), nativePath(finalPath).constData()) != 0) {
-        const int error = errno;
-        ::unlink(nativePath(partPath).constData());
+    if (const int error = writeGeneration(file->fd, finalPath, snapshot)) {
         fail(error);
         return false;
     }
     file->path = finalPath;
 
     std::shared_ptr<File> previous = std::exchange(m_file, file);
-    m_recordBytes = m_snapshotBytes = header.size() + entrySize(snapshot);
+    m_recordBytes = m_snapshotBytes = RecoveryHeaderSize + entrySize(snapshot);
     m_length = int(text.size());
     m_caret = caret;
     m_documentName = documentName;
@@ -326,8 +365,77 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
 
 void RecoveryJournal::recordPage(const QString &documentName, bool saved)
 {
-    if (m_file)
+    if (!m_file)
+        return;
+    const int length = textLength(m_editor);
+    const QFileInfo file(documentName);
+    if (!saved || length < LargePage || !file.isFile()) {
         startGeneration(documentName, saved);
+        return;
+    }
+    // A large page that is its file: that is said at once in this
+    // generation, and the whole page goes to the next one on the worker,
+    // where its size costs the member no time. Changes meanwhile go to both.
+    m_awaitedGeneration = 0;
+    m_entriesSinceAsked.clear();
+    if (!append(EncodeRecoverySaved(documentName, file.size(), file.lastModified().toMSecsSinceEpoch())))
+        return;
+    m_length = length;
+    m_caret = m_editor->textCursor().position();
+    m_documentName = documentName;
+    m_saved = true;
+    const int generation = ++m_generation;
+    m_awaitedGeneration = generation;
+    m_disk.start([this, generation, text = m_editor->document()->toRawText(), caret = m_caret, documentName,
+                  finalPath = generationPath(generation)] {
+        const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, true);
+        // Named only once the changes made meanwhile are in it too: until
+        // then the generation before holds everything.
+        auto file = std::make_shared<File>();
+        int error = writeGeneration(file->fd, finalPath, snapshot, false);
+        if (error == 0 && CallSync.load()(file->fd) != 0)
+            error = errno;
+        file->path = partPathOf(finalPath);
+        const qint64 bytes = RecoveryHeaderSize + entrySize(snapshot);
+        QMetaObject::invokeMethod(
+            this, [this, generation, file, error, bytes] { adoptGeneration(generation, file, error, bytes); },
+            Qt::QueuedConnection);
+    });
+}
+
+void RecoveryJournal::adoptGeneration(int generation, std::shared_ptr<File> file, int error, qint64 bytes)
+{
+    if (generation != m_awaitedGeneration || !m_file) {
+        // Superseded, or recording has stopped: the record is elsewhere.
+        if (error == 0)
+            ::unlink(nativePath(file->path).constData());
+        return;
+    }
+    m_awaitedGeneration = 0;
+    if (error != 0) {
+        m_entriesSinceAsked.clear();
+        fail(error);
+        return;
+    }
+    const QString finalPath = generationPath(generation);
+    if ((!m_entriesSinceAsked.isEmpty() && !writeAll(file->fd, m_entriesSinceAsked))
+        || ::rename(nativePath(file->path).constData(), nativePath(finalPath).constData()) != 0) {
+        const int writeError = errno;
+        ::unlink(nativePath(file->path).constData());
+        m_entriesSinceAsked.clear();
+        fail(writeError);
+        return;
+    }
+    file->path = finalPath;
+    m_snapshotBytes = bytes;
+    m_recordBytes = bytes + m_entriesSinceAsked.size();
+    m_entriesSinceAsked.clear();
+    std::shared_ptr<File> previous = std::exchange(m_file, file);
+    m_syncTimer.stop();
+    m_disk.start([file, previous] {
+        if (CallSync.load()(file->fd) == 0 && previous)
+            ::unlink(nativePath(previous->path).constData());
+    });
 }
 
 void RecoveryJournal::recordChange(int position, int removed, int added)
@@ -369,22 +477,31 @@ void RecoveryJournal::recordCaret()
     if (caret == m_caret)
         return;
     m_caret = caret;
-    const QByteArray entry = EncodeRecoveryCaret(caret);
-    if (!writeAll(m_file->fd, entry)) {
-        fail(errno);
-        return;
-    }
-    m_recordBytes += entry.size();
-    scheduleSync();
+    append(EncodeRecoveryCaret(caret));
 }
 
 bool RecoveryJournal::append(const RecoveryEntry &entry)
 {
+    if (m_awaitedGeneration != 0)
+        return append(entry.joined());
     if (!writeEntry(m_file->fd, entry)) {
         fail(errno);
         return false;
     }
     m_recordBytes += entrySize(entry);
+    scheduleSync();
+    return true;
+}
+
+bool RecoveryJournal::append(const QByteArray &entry)
+{
+    if (!writeAll(m_file->fd, entry)) {
+        fail(errno);
+        return false;
+    }
+    if (m_awaitedGeneration != 0)
+        m_entriesSinceAsked += entry;
+    m_recordBytes += entry.size();
     scheduleSync();
     return true;
 }

@@ -92,7 +92,9 @@ private:
     void recordChange(int position, int removed, int added);
     void recordCaret();
     bool append(const RecoveryEntry &entry);
+    bool append(const QByteArray &entry);
     bool startGeneration(const QString &documentName, bool saved);
+    void adoptGeneration(int generation, std::shared_ptr<File> file, int error, qint64 bytes);
     void fail(int error);
     void scheduleSync();
     QString generationPath(int generation) const;
@@ -110,6 +112,10 @@ private:
     bool m_saved = true;
     bool m_suspended = false;
     bool m_failed = false;
+    // A generation being written on the worker, and the entries recorded
+    // since it was asked for, which it gets once it is ready.
+    int m_awaitedGeneration = 0;
+    QByteArray m_entriesSinceAsked;
     QTimer m_syncTimer;
     QThreadPool m_disk;
 };

@@ -18,6 +18,7 @@ enum EntryType : quint8 {
     SnapshotEntry = 1,
     ChangeEntry = 2,
     CaretEntry = 3,
+    SavedEntry = 4,
 };
 
 // An entry: body length, body (type byte and payload), CRC-32 of both.
@@ -127,13 +128,22 @@ QByteArray EncodeRecoveryChange(int position, int removed, QStringView inserted,
     return RecoveryChangeEntry(position, removed, inserted, newLength).joined();
 }
 
+QByteArray EncodeRecoverySaved(const QString &documentName, qint64 fileSize, qint64 modifiedMs)
+{
+    const RecoveryEntry saved = entry(SavedEntry, QStringView(documentName), [&](QByteArray &out) {
+        append(out, qint64(fileSize));
+        append(out, qint64(modifiedMs));
+    });
+    return saved.joined();
+}
+
 QByteArray EncodeRecoveryCaret(int caret)
 {
     const RecoveryEntry caretEntry = entry(CaretEntry, QStringView(), [&](QByteArray &out) { append(out, qint32(caret)); });
     return caretEntry.joined();
 }
 
-RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
+RecoveredPage ReadRecoveryRecord(QByteArrayView bytes, const SavedTextLoader &loadSaved)
 {
     RecoveredPage page;
     if (bytes.isEmpty())
@@ -148,6 +158,14 @@ RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
     }
 
     bool haveSnapshot = false;
+    // After a saved entry the text is the file's, read only if a change
+    // follows.
+    struct SavedFile {
+        QString path;
+        qint64 size;
+        qint64 modifiedMs;
+    };
+    std::optional<SavedFile> savedBase;
     qsizetype at = RecoveryHeaderSize;
     const char *data = bytes.data();
     while (at < bytes.size()) {
@@ -175,9 +193,27 @@ RecoveredPage ReadRecoveryRecord(QByteArrayView bytes)
             page.documentName = readText(payload + 9, qsizetype(nameChars) * 2);
             page.text = readText(payload + 9 + nameChars * 2, textBytes);
             haveSnapshot = true;
+            savedBase.reset();
+        } else if (type == SavedEntry) {
+            if (!haveSnapshot || payloadSize < 16 || (payloadSize - 16) % 2 != 0)
+                break;
+            savedBase = SavedFile{readText(payload + 16, payloadSize - 16), read<qint64>(payload),
+                                  read<qint64>(payload + 8)};
+            page.documentName = savedBase->path;
+            page.text.clear();
+            page.unsaved = false;
         } else if (type == ChangeEntry) {
             if (!haveSnapshot || payloadSize < 12 || (payloadSize - 12) % 2 != 0)
                 break;
+            if (savedBase) {
+                std::optional<QString> text;
+                if (loadSaved)
+                    text = loadSaved(savedBase->path, savedBase->size, savedBase->modifiedMs);
+                if (!text)
+                    break;
+                page.text = *text;
+                savedBase.reset();
+            }
             const quint32 position = read<quint32>(payload);
             const quint32 removed = read<quint32>(payload + 4);
             const quint32 newLength = read<quint32>(payload + 8);

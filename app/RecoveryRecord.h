@@ -12,6 +12,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace app {
 
 inline constexpr quint32 RecoveryRecordVersion = 1;
@@ -36,6 +39,10 @@ RecoveryEntry RecoveryChangeEntry(int position, int removed, QStringView inserte
 QByteArray EncodeRecoverySnapshot(const QString &documentName, QStringView text, int caret, bool saved);
 QByteArray EncodeRecoveryChange(int position, int removed, QStringView inserted, int newLength);
 QByteArray EncodeRecoveryCaret(int caret);
+// The page is from here on the file `documentName` as it was just opened or
+// saved (its size and modification time), with nothing unsaved. Changes
+// that follow it start from that file's text until a snapshot comes.
+QByteArray EncodeRecoverySaved(const QString &documentName, qint64 fileSize, qint64 modifiedMs);
 
 struct RecoveredPage {
     enum Status {
@@ -55,6 +62,10 @@ struct RecoveredPage {
     bool complete = true;
 };
 
-RecoveredPage ReadRecoveryRecord(QByteArrayView bytes);
+// Gives the text of the saved file a record refers to, or nothing when the
+// file is no longer as it was (size and modification time).
+using SavedTextLoader = std::function<std::optional<QString>(const QString &path, qint64 size, qint64 modifiedMs)>;
+
+RecoveredPage ReadRecoveryRecord(QByteArrayView bytes, const SavedTextLoader &loadSaved = {});
 
 } // namespace app

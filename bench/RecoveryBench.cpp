@@ -3,12 +3,14 @@
 // Opening (the whole page set and recorded), Replace All with 100 000
 // matches, a paste of 1 MB at the end, and a typed key at the end.
 
+#include "app/Documents.h"
 #include "app/FindReplace.h"
 #include "app/RecoveryJournal.h"
 #include "editor/ColoringEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,19 +49,24 @@ struct RecordedEditor {
         QApplication::processEvents();
         if (recorded) {
             journal = std::make_unique<app::RecoveryJournal>(edit, folder.path());
-            journal->start(QStringLiteral("page.lrk"), true);
+            journal->start(pagePath(), true);
         }
     }
 
-    // As the Open command does.
+    QString pagePath() const { return folder.filePath(QStringLiteral("page.lrk")); }
+
+    // As the Open command does, the page read from its file.
     void open(const QString &text)
     {
+        if (!QFileInfo::exists(pagePath()))
+            app::WriteDocument(pagePath(), text);
+        const QString read = app::ReadDocument(pagePath());
         if (journal)
             journal->setSuspended(true);
-        edit->setText(text);
+        edit->setText(read);
         if (journal) {
             journal->setSuspended(false);
-            journal->recordPage(QStringLiteral("page.lrk"), true);
+            journal->recordPage(pagePath(), true);
         }
     }
 

@@ -144,3 +144,39 @@ TEST(RecoveryRecordTest, ForeignOrEmptyBytes)
     EXPECT_EQ(page.text, QStringLiteral("abc"));
     EXPECT_FALSE(page.complete);
 }
+
+TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
+{
+    const QByteArray record = app::EncodeRecoveryHeader()
+                            + app::EncodeRecoverySnapshot(QString(), QStringLiteral("old page"), 0, false)
+                            + app::EncodeRecoverySaved(QStringLiteral("/p/page.lrk"), 12, 345);
+    const QByteArray changed = record + app::EncodeRecoveryChange(4, 0, QStringLiteral("X"), 9);
+    int asked = 0;
+    const app::SavedTextLoader asFile = [&](const QString &path, qint64 size, qint64 modified) -> std::optional<QString> {
+        ++asked;
+        if (path != QStringLiteral("/p/page.lrk") || size != 12 || modified != 345)
+            return std::nullopt;
+        return QStringLiteral("new\npage");
+    };
+    const app::SavedTextLoader changedFile = [](const QString &, qint64, qint64) -> std::optional<QString> {
+        return std::nullopt;
+    };
+
+    // Nothing unsaved after the saved entry, and the file is not read for it.
+    RecoveredPage page = ReadRecoveryRecord(record, asFile);
+    EXPECT_EQ(page.status, RecoveredPage::Page);
+    EXPECT_FALSE(page.unsaved);
+    EXPECT_EQ(page.documentName, QStringLiteral("/p/page.lrk"));
+    EXPECT_EQ(asked, 0);
+
+    page = ReadRecoveryRecord(changed, asFile);
+    EXPECT_TRUE(page.unsaved);
+    EXPECT_TRUE(page.complete);
+    EXPECT_EQ(page.text, QStringLiteral("new\nXpage"));
+    EXPECT_EQ(page.caret, 5);
+
+    // A file changed since: the change cannot be placed, and stops the record.
+    page = ReadRecoveryRecord(changed, changedFile);
+    EXPECT_FALSE(page.unsaved);
+    EXPECT_FALSE(page.complete);
+}

@@ -90,19 +90,23 @@ private slots:
 void RecoveryTest::killedAtAnyStepComesBack_data()
 {
     QTest::addColumn<bool>("named");
-    QTest::newRow("untitled") << false;
-    QTest::newRow("opened page") << true;
+    QTest::addColumn<int>("pageLines");
+    QTest::newRow("untitled") << false << 0;
+    QTest::newRow("opened page") << true << 1;
+    // Large enough that the whole page goes to the record on the worker.
+    QTest::newRow("large opened page") << true << 40'000;
 }
 
 void RecoveryTest::killedAtAnyStepComesBack()
 {
     QFETCH(bool, named);
+    QFETCH(int, pageLines);
     TestWindow test;
     const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
     if (named) {
         QFile file(page);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("first\r\nsecond ^br^ line\r\n");
+        file.write(QByteArray("first\r\nsecond ^br^ line\r\n").repeated(pageLines));
         file.close();
         test.window->openGivenDocument(page);
     }
