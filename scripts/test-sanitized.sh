@@ -28,7 +28,7 @@ cd "$build"
 # frees some objects through a base-class pointer of a smaller size, which
 # ASan reports as a new/delete type mismatch inside the engine; that check is
 # off for these tests alone.
-webengine='^(WebEngineBrowserTest|BrowserHostTest)$'
+webengine='^(WebEngineBrowserTest|BrowserHostTest|PageDialogTest|StartupTest)$'
 # The same on a real X display: the leaks the engine and the GL libraries
 # leave at exit come with stacks unwound through code without frame pointers,
 # which no suppression can match, and the slow unwinder that would give whole
