@@ -245,8 +245,12 @@ QRect ColoringEditorAccessible::characterRect(int offset) const
     const QRectF box = characterBox(offset);
     if (box.isNull())
         return {};
-    const QWidget *viewport = editor()->viewport();
-    return QRectF(viewport->mapToGlobal(box.topLeft()), box.size()).toAlignedRect();
+    // Edges rounded as the caret is drawn, so that the caret before a
+    // character stands at the character's left.
+    const QPointF topLeft = editor()->viewport()->mapToGlobal(box.topLeft());
+    const QPoint from(qRound(topLeft.x()), qRound(topLeft.y()));
+    const QPoint to(qRound(topLeft.x() + box.width()), qRound(topLeft.y() + box.height()));
+    return QRect(from, to - QPoint(1, 1));
 }
 
 int ColoringEditorAccessible::offsetAtPoint(const QPoint &point) const

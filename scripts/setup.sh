@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps wmctrl
+  dbus at-spi2-core python3-pyatspi
   qt6-wayland weston
   "$@"
 )

@@ -182,7 +182,9 @@ void ColoringEditorAccessibleTest::characterRectIsWherePainted()
 
     const int position = f->editor->document()->findBlockByNumber(4).position() + column;
     const QRect rect = text->characterRect(position);
-    QCOMPARE(rect, RowGeometry::of(f->editor, position).toAlignedRect());
+    const QRectF painted = RowGeometry::of(f->editor, position);
+    QCOMPARE(rect, QRect(QPoint(qRound(painted.left()), qRound(painted.top())),
+                         QPoint(qRound(painted.right()) - 1, qRound(painted.bottom()) - 1)));
 
     // The caret put before the character stands at its left edge, on its row.
     QTextCursor cursor(f->editor->document());
