@@ -172,8 +172,13 @@ AboutDialog::AboutDialog(QWidget *parent)
     for (QLabel *link : {mailLink, siteLink}) {
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
+        // Reachable with Tab and followed with Enter or Space, for a member
+        // without a mouse; a screen reader reads the caption with it.
+        link->setFocusPolicy(Qt::TabFocus);
         link->installEventFilter(this);
     }
+    mailLink->setAccessibleDescription(mailCaptionLabel->text());
+    siteLink->setAccessibleDescription(siteCaptionLabel->text());
 
     separatorLine = new QFrame(this);
     separatorLine->setObjectName(QStringLiteral("separatorLine"));
@@ -189,6 +194,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     reportButton->setObjectName(QStringLiteral("reportButton"));
     reportButton->setGeometry(8, 144, 129, 25);
     setTabOrder(closeButton, reportButton);
+    setTabOrder(reportButton, mailLink);
+    setTabOrder(mailLink, siteLink);
     closeButton->setFocus();
 
     connect(closeButton, &QPushButton::clicked, this, &AboutDialog::dismiss);
@@ -205,8 +212,27 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
         setTextColour(link, HoverColour);
         break;
     case QEvent::Leave:
+        if (!link->hasFocus())
+            setTextColour(link, LinkColour);
+        break;
+    // The focused link is shown as a link under the mouse is.
+    case QEvent::FocusIn:
+        setTextColour(link, HoverColour);
+        break;
+    case QEvent::FocusOut:
         setTextColour(link, LinkColour);
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (link == mailLink)
+                writeToAuthor();
+            else
+                openMakerSite();
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {

@@ -70,6 +70,8 @@ private slots:
     void errorReportFailureShowsMessageAndBoxStays();
 
     void closeIsDefaultAndFirstInTabOrder();
+    void linksWorkFromTheKeyboard_data();
+    void linksWorkFromTheKeyboard();
     void enterClosesJustOpenedBox();
     void escapeDoesNothing();
 };
@@ -459,6 +461,43 @@ void AboutDialogTest::escapeDoesNothing()
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(stillShown);
+}
+
+void AboutDialogTest::linksWorkFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("tabs"); // from Закрыть, focused on opening
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("address");
+    const QString mail = QStringLiteral("mailto:") + site::ContactMailAddress;
+    QTest::newRow("mail link, Enter") << 2 << int(Qt::Key_Return) << mail;
+    QTest::newRow("mail link, Space") << 2 << int(Qt::Key_Space) << mail;
+    QTest::newRow("site link, Enter") << 3 << int(Qt::Key_Return) << site::MakerSiteAddress;
+}
+
+void AboutDialogTest::linksWorkFromTheKeyboard()
+{
+    QFETCH(int, tabs);
+    QFETCH(int, key);
+    QFETCH(QString, address);
+    QList<QUrl> opened;
+    platform::ScopedUrlOpener opener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    AboutDialog about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto *link = qobject_cast<QLabel *>(QApplication::focusWidget());
+    QVERIFY(link);
+    QCOMPARE(textColour(link), QColor(255, 0, 0));
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(opened, QList<QUrl>{QUrl(address)});
+    // The key went to the link, not to the default button.
+    QVERIFY(about.isVisible());
+    QTest::keyClick(link, Qt::Key_Tab);
+    QCOMPARE(textColour(link), QColor(0, 0, 255));
 }
 
 QTEST_MAIN(AboutDialogTest)
