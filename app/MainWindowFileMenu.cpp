@@ -82,12 +82,12 @@ void MainWindow::openDocument(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_lastOpenName = absolute;
-    const QString text = ReadDocument(absolute);
+    const QString text = editor::sanitizeForDocument(ReadDocument(absolute));
     m_journal->setSuspended(true);
     pageEditor->setText(text);
     m_journal->setSuspended(false);
     setDocumentName(absolute);
-    m_journal->recordPage(currentFileName, true);
+    m_journal->recordPage(currentFileName, true, text);
     keepRecoveredRecordForNextStart();
 }
 
@@ -99,8 +99,9 @@ void MainWindow::openGivenDocument(const QString &path)
 void MainWindow::saveDocument()
 {
     if (currentFileName != UntitledFileName) {
-        WriteDocument(currentFileName, pageEditor->text());
-        m_journal->recordPage(currentFileName, true);
+        const QString text = pageEditor->text();
+        WriteDocument(currentFileName, text);
+        m_journal->recordPage(currentFileName, true, text);
         clearNotice();
     }
     if (currentFileName == UntitledFileName)
@@ -113,10 +114,11 @@ void MainWindow::saveDocumentAs()
     if (path.isEmpty())
         return;
     m_lastSaveName = path;
-    WriteDocument(path, pageEditor->text());
+    const QString text = pageEditor->text();
+    WriteDocument(path, text);
     clearNotice();
     setDocumentName(path);
-    m_journal->recordPage(currentFileName, true);
+    m_journal->recordPage(currentFileName, true, text);
 }
 
 void MainWindow::convertPage()

@@ -363,7 +363,7 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
     return true;
 }
 
-void RecoveryJournal::recordPage(const QString &documentName, bool saved)
+void RecoveryJournal::recordPage(const QString &documentName, bool saved, const QString &text)
 {
     if (!m_file)
         return;
@@ -386,7 +386,8 @@ void RecoveryJournal::recordPage(const QString &documentName, bool saved)
     m_saved = true;
     const int generation = ++m_generation;
     m_awaitedGeneration = generation;
-    m_disk.start([this, generation, text = m_editor->document()->toRawText(), caret = m_caret, documentName,
+    m_disk.start([this, generation, text = text.size() == length ? text : m_editor->document()->toRawText(),
+                  caret = m_caret, documentName,
                   finalPath = generationPath(generation)] {
         const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, true);
         // Named only once the changes made meanwhile are in it too: until

@@ -73,8 +73,9 @@ public:
     // whole page afterwards with recordPage().
     void setSuspended(bool suspended) { m_suspended = suspended; }
     // The whole page again, as now in the editor: after an open, a save or
-    // a new page.
-    void recordPage(const QString &documentName, bool saved);
+    // a new page. `text`, when given, is the editor's text as it was just
+    // set, lines ended with "\n", which saves reading it back.
+    void recordPage(const QString &documentName, bool saved, const QString &text = QString());
 
     // A clean end: the record is removed.
     void discard();

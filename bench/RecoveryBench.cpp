@@ -60,14 +60,23 @@ struct RecordedEditor {
     {
         if (!QFileInfo::exists(pagePath()))
             app::WriteDocument(pagePath(), text);
-        const QString read = app::ReadDocument(pagePath());
+        const QString read = editor::sanitizeForDocument(app::ReadDocument(pagePath()));
         if (journal)
             journal->setSuspended(true);
         edit->setText(read);
         if (journal) {
             journal->setSuspended(false);
-            journal->recordPage(pagePath(), true);
+            journal->recordPage(pagePath(), true, read);
         }
+    }
+
+    // What follows an open comes after the page is written out, as a
+    // member's next command does.
+    void settle()
+    {
+        if (journal)
+            journal->waitForDisk();
+        QApplication::processEvents();
     }
 
     ~RecordedEditor()
@@ -84,6 +93,9 @@ void BM_Open10MB(benchmark::State &state)
     for (auto _ : state) {
         editor.open(text);
         QApplication::processEvents();
+        state.PauseTiming();
+        editor.settle();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Open10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -106,6 +118,7 @@ void BM_ReplaceAllIn10MB(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         editor.open(text);
+        editor.settle();
         editor.edit->moveCursor(QTextCursor::Start);
         state.ResumeTiming();
         finder.replaceAll();
@@ -121,6 +134,7 @@ void BM_Paste1MBAtTheEndOf10MB(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         editor.open(text);
+        editor.settle();
         editor.edit->moveCursor(QTextCursor::End);
         state.ResumeTiming();
         editor.edit->paste();
@@ -133,6 +147,7 @@ void BM_KeyAtTheEndOf10MB(benchmark::State &state)
 {
     RecordedEditor editor(state.range(0) == 1);
     editor.open(tenMegabytePage());
+    editor.settle();
     editor.edit->moveCursor(QTextCursor::End);
     for (auto _ : state) {
         QTest::keyClick(editor.edit, Qt::Key_A);
