@@ -17,8 +17,11 @@ import subprocess
 import sys
 
 # pyatspi comes with the system's Python; a Python of another installation
-# runs the script again with the system's, and every case gets its own bus.
+# runs the script again with the system's. Every case runs on a session bus of
+# its own, and in a runtime folder of its own, where the accessibility bus
+# puts its socket (cases running side by side would share one otherwise).
 if os.environ.get("LARKSPIRE_A11Y_BUS") != str(os.getpid()):
+    import tempfile
     try:
         import pyatspi  # noqa: F401
         python = sys.executable
@@ -26,9 +29,9 @@ if os.environ.get("LARKSPIRE_A11Y_BUS") != str(os.getpid()):
         python = "/usr/bin/python3"
     if not shutil.which("dbus-run-session"):
         sys.exit("dbus-run-session is missing (scripts/setup.sh installs dbus)")
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--", "sh", "-c",
-                                    'LARKSPIRE_A11Y_BUS=$$ exec "$0" "$@"', python, *sys.argv],
-               os.environ)
+    with tempfile.TemporaryDirectory(prefix="larkspire-a11y-runtime-") as runtime:
+        sys.exit(subprocess.call(["dbus-run-session", "--", "sh", "-c", 'LARKSPIRE_A11Y_BUS=$$ exec "$0" "$@"',
+                                  python, *sys.argv], env={**os.environ, "XDG_RUNTIME_DIR": runtime}))
 
 import argparse  # noqa: E402
 import struct  # noqa: E402
@@ -77,6 +80,13 @@ def is_dark(rgb):
 
 # AT-SPI
 
+def pump():
+    """Handles the AT-SPI events that have arrived: they keep pyatspi's copies
+    of the tree (the applications on the bus, names, states) up to date."""
+    while GLib.MainContext.default().iteration(False):
+        pass
+
+
 def children(accessible):
     try:
         return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
@@ -102,16 +112,27 @@ def find(accessible, test, depth=0):
 
 def application(editor):
     """The editor's application on the AT-SPI bus, once it has registered."""
+    seen = []
+
     def registered():
         editor.check_running()
-        for app in pyatspi.Registry.getDesktop(0):
+        pump()
+        desktop = pyatspi.Registry.getDesktop(0)
+        # The list of applications is read afresh from the registry each time.
+        desktop.clear_cache()
+        seen.clear()
+        for app in desktop:
             try:
-                if app is not None and app.get_process_id() == editor.process.pid:
+                seen.append((app.name, app.get_process_id()))
+                if app.get_process_id() == editor.process.pid:
                     return app
             except Exception:
                 continue
         return None
-    return wait_for("the editor to register with AT-SPI", registered, WINDOW_TIMEOUT, 0.1)
+    try:
+        return wait_for("the editor to register with AT-SPI", registered, WINDOW_TIMEOUT, 0.1)
+    except Failure as failure:
+        raise Failure(f"{failure}; the editor is process {editor.process.pid}, on the bus: {seen}")
 
 
 def text_area(app):
@@ -124,6 +145,7 @@ def text_area(app):
 
 def focused_name(app, dialog):
     """The name of the control that has the focus in the dialog titled `dialog`."""
+    pump()
     window = find(app, lambda a: a.getRole() == pyatspi.ROLE_DIALOG and a.name == dialog)
     control = window and find(window, lambda a: a is not window and a.getState().contains(pyatspi.STATE_FOCUSED))
     return control.name if control else None
@@ -215,9 +237,7 @@ class Events:
 
     def wait(self, what, test):
         def arrived():
-            # Events come in through the main loop, which nothing else runs here.
-            while GLib.MainContext.default().iteration(False):
-                pass
+            pump()
             return any(test(*event) for event in self.seen)
         try:
             wait_for(what, arrived)
