@@ -26,6 +26,7 @@ from pathlib import Path
 SKIPPED = 77
 START_TIMEOUT = 60
 STEP_TIMEOUT = 20
+SHOT_TIMEOUT = 5
 BACKGROUND = (0x20, 0x60, 0x40)
 
 
@@ -145,8 +146,13 @@ class Compositor:
         shots.mkdir(exist_ok=True)
         for old in shots.glob("*.png"):
             old.unlink()
-        result = subprocess.run(["weston-screenshooter"], env=self.env(), cwd=shots, capture_output=True,
-                                text=True, timeout=STEP_TIMEOUT)
+        try:
+            result = subprocess.run(["weston-screenshooter"], env=self.env(), cwd=shots, capture_output=True,
+                                    text=True, timeout=SHOT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            # The picture is taken at the compositor's next repaint, which
+            # waits for something on screen to change.
+            return None
         files = sorted(shots.glob("*.png"))
         expect(result.returncode == 0 and files, f"weston-screenshooter failed: {result.stderr.strip()}")
         shutil.copy2(files[-1], self.folder / "last-screenshot.png")
@@ -169,6 +175,14 @@ def has_colour(shot, box, colour):
     return any(pixel == colour for row in rows[top:top + height] for pixel in row[left:left + width])
 
 
+def wayland_client_env():
+    env = {"QT_QPA_PLATFORM": "wayland"}
+    # The web engine refuses to run as root with its sandbox on.
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    return env
+
+
 class Editor:
     """A copy of the editor in its own folder, where it keeps Settings.ini."""
 
@@ -188,9 +202,7 @@ class Editor:
 
     def start(self, *arguments):
         env = self.compositor.env()
-        env["QT_QPA_PLATFORM"] = "wayland"
-        # The web engine refuses to run as root with its sandbox on.
-        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env.update(wayland_client_env())
         env["HOME"] = str(self.home)
         for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
             env.pop(name, None)
@@ -244,7 +256,7 @@ def bounds_and_colours(editor):
         def shown():
             editor.check_running()
             shot = editor.compositor.screenshot()
-            box = window_box(shot)
+            box = shot and window_box(shot)
             # The page is painted: its tags' carets red and keywords blue.
             if box and has_colour(shot, box, (255, 0, 0)) and has_colour(shot, box, (0, 0, 255)):
                 return shot, box
@@ -256,15 +268,29 @@ def bounds_and_colours(editor):
         while box[2:] != (given["Width"], given["Height"]) and time.monotonic() < deadline:
             time.sleep(0.3)
             shot = editor.compositor.screenshot()
-            box = window_box(shot) or box
+            box = (shot and window_box(shot)) or box
         expect(box[2:] == (given["Width"], given["Height"]),
                f"run {run + 1}: the window on screen is {box[2]}x{box[3]}, stored {given['Width']}x{given['Height']}")
         editor.terminate()
         expect(editor.bounds() == given, f"run {run + 1}: started with {given}, SIGTERM stored {editor.bounds()}")
 
 
+def window_test(editor, qtest):
+    """Runs the Qt Test of the main window (WaylandWindowTest) as a client of this compositor."""
+    expect(qtest, "window_test needs --qtest")
+    env = editor.compositor.env()
+    env.update(wayland_client_env())
+    env["HOME"] = str(editor.home)
+    result = subprocess.run([str(Path(qtest).resolve())], env=env, cwd=editor.folder, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=280)
+    print(result.stdout)
+    expect(result.returncode == 0, f"WaylandWindowTest failed with {result.returncode}")
+    expect("SKIP" not in result.stdout, "WaylandWindowTest skipped: it did not run on Wayland")
+
+
 CASES = {
     "bounds_and_colours": bounds_and_colours,
+    "window_test": window_test,
 }
 
 
@@ -274,6 +300,7 @@ def main():
     parser.add_argument("--browser", required=True)
     parser.add_argument("--keep", help="folder for the last screenshot and the logs when the case fails",
                         default=os.getcwd())
+    parser.add_argument("--qtest", help="the WaylandWindowTest executable, for window_test")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 
@@ -283,7 +310,10 @@ def main():
             with Compositor(folder) as compositor:
                 editor = Editor(compositor, folder, args.editor, args.browser)
                 try:
-                    CASES[args.case](editor)
+                    if args.case == "window_test":
+                        window_test(editor, args.qtest)
+                    else:
+                        CASES[args.case](editor)
                 except Failure as failure:
                     keep = Path(args.keep) / f"wayland_{args.case}-failure"
                     shutil.rmtree(keep, ignore_errors=True)
