@@ -170,9 +170,11 @@ def window_box(shot):
 
 
 def has_colour(shot, box, colour):
+    """Whether a pixel in `box` is `colour` or near it (glyph edges are smoothed into the white)."""
     _, _, rows = shot
     left, top, width, height = box
-    return any(pixel == colour for row in rows[top:top + height] for pixel in row[left:left + width])
+    return any(all(abs(a - b) <= 80 for a, b in zip(pixel, colour))
+               for row in rows[top:top + height] for pixel in row[left:left + width])
 
 
 def wayland_client_env():
