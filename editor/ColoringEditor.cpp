@@ -138,6 +138,12 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     // width moves the caret's line.
     // The count of a long text goes through many guesses a second: the
     // panels show a few of them, and the exact line at once.
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(500);
+    connect(&m_typingPause, &QTimer::timeout, this, [this] {
+        m_typing = false;
+        viewport()->update(cursorRect().adjusted(-viewport()->width(), 0, viewport()->width(), 0));
+    });
     m_guessInterval.setSingleShot(true);
     m_guessInterval.setInterval(250);
     connect(&m_guessInterval, &QTimer::timeout, this, [this] {
@@ -619,7 +625,11 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
 
         if (checkSpelling && row.length > 0) {
             const int rowEnd = row.start + row.length;
+            // While the member types, the word at the caret waits.
+            const int typedAt = m_typing ? textCursor().position() - row.block.position() : -1;
             for (const SpellWord &word : WordsToCheck(blockText, tagSpansOf(row.block), row.start, rowEnd)) {
+                if (typedAt >= word.start && typedAt <= word.start + word.length)
+                    continue;
                 if (!m_spellChecker->isMisspelt(blockText.mid(word.start, word.length), word.language))
                     continue;
                 const int from = std::max(word.start, row.start);
@@ -875,9 +885,18 @@ void ColoringEditor::wheelEvent(QWheelEvent *event)
     QPlainTextEdit::wheelEvent(event);
 }
 
+void ColoringEditor::noteTyping(const QString &typed)
+{
+    if (typed.isEmpty() || isReadOnly())
+        return;
+    m_typing = true;
+    m_typingPause.start();
+}
+
 void ColoringEditor::keyPressEvent(QKeyEvent *event)
 {
     updateCaretPosition();
+    noteTyping(event->text());
     const QString clean = sanitizeForDocument(event->text());
     if (clean == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -911,6 +930,7 @@ void ColoringEditor::mouseReleaseEvent(QMouseEvent *event)
 void ColoringEditor::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString clean = sanitizeForDocument(event->commitString());
+    noteTyping(event->commitString());
     if (clean != event->commitString())
         event->setCommitString(clean, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(event);

@@ -175,6 +175,11 @@ private:
     bool m_shownExact = true;
     // Running from each guess shown; a guess from the count waits for it.
     QTimer m_guessInterval;
+    // The word being typed is checked once typing pauses: looking up each
+    // of its beginnings would cost every key a dictionary search.
+    QTimer m_typingPause;
+    bool m_typing = false;
+    void noteTyping(const QString &typed);
     bool m_guessWaiting = false;
     QPointer<SpellChecker> m_spellChecker;
     bool m_spellCheckEnabled = true;

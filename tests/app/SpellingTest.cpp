@@ -254,6 +254,27 @@ private slots:
         QCOMPARE(redUnder(misspelt), 0);
     }
 
+    // The word being typed gets its wave once typing pauses, not at each
+    // key; a word typed and left gets it at the pause too.
+    void wordBeingTypedWaitsForAPause()
+    {
+        TestWindow w;
+        useFakeEngine(w);
+        typeText(w.editor(), QStringLiteral("ok wrnog"));
+        QTextCursor cursor = w.editor()->textCursor();
+        cursor.setPosition(3);
+        const QRect start = w.editor()->cursorRect(cursor);
+        cursor.setPosition(8);
+        const QRect word(start.topLeft(), w.editor()->cursorRect(cursor).bottomLeft());
+        const auto redUnder = [&] {
+            const QImage image = w.editor()->viewport()->grab().toImage();
+            return pixelsOf(image, QColor(255, 0, 0), word.left() + 1, word.right() - 1, word.bottom() - 3,
+                            word.bottom() + 2);
+        };
+        QCOMPARE(redUnder(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(redUnder() > word.width() / 2, 3000);
+    }
+
     void pageEndRuleFollowsDisplayLine31_data()
     {
         QTest::addColumn<bool>("wrap");
