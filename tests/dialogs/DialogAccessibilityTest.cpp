@@ -1,9 +1,4 @@
-#include "dialogs/ConversionDialog.h"
-#include "dialogs/LinkDialog.h"
-#include "dialogs/PictureDialog.h"
-#include "dialogs/PictureLinkDialog.h"
-#include "dialogs/RunningLineDialog.h"
-#include "dialogs/SizedPictureDialog.h"
+#include "TagDialogs.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -13,21 +8,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<QDialog> make(const QString &className)
-{
-    if (className == QLatin1String("LinkDialog"))
-        return std::make_unique<LinkDialog>();
-    if (className == QLatin1String("PictureDialog"))
-        return std::make_unique<PictureDialog>();
-    if (className == QLatin1String("SizedPictureDialog"))
-        return std::make_unique<SizedPictureDialog>();
-    if (className == QLatin1String("PictureLinkDialog"))
-        return std::make_unique<PictureLinkDialog>();
-    if (className == QLatin1String("RunningLineDialog"))
-        return std::make_unique<RunningLineDialog>();
-    return std::make_unique<ConversionDialog>();
-}
 
 QString accessibleName(QWidget *widget)
 {
@@ -76,7 +56,7 @@ void DialogAccessibilityTest::fieldsAreNamedByTheirLabels_data()
 void DialogAccessibilityTest::fieldsAreNamedByTheirLabels()
 {
     QFETCH(QStringList, names);
-    const auto dialog = make(QString::fromLatin1(QTest::currentDataTag()));
+    const auto dialog = makeDialog(QString::fromLatin1(QTest::currentDataTag()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     for (const QString &entry : names) {

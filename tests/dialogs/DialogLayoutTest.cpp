@@ -1,37 +1,10 @@
+#include "TagDialogs.h"
 #include "support/DialogTestSupport.h"
-
-#include "dialogs/ConversionDialog.h"
-#include "dialogs/PictureDialog.h"
-#include "dialogs/PictureLinkDialog.h"
-#include "dialogs/SizedPictureDialog.h"
-#include "dialogs/LinkDialog.h"
-#include "dialogs/RunningLineDialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-
-#include <memory>
-
-namespace {
-
-std::unique_ptr<QDialog> make(const QString &className)
-{
-    if (className == QLatin1String("LinkDialog"))
-        return std::make_unique<LinkDialog>();
-    if (className == QLatin1String("PictureDialog"))
-        return std::make_unique<PictureDialog>();
-    if (className == QLatin1String("SizedPictureDialog"))
-        return std::make_unique<SizedPictureDialog>();
-    if (className == QLatin1String("PictureLinkDialog"))
-        return std::make_unique<PictureLinkDialog>();
-    if (className == QLatin1String("RunningLineDialog"))
-        return std::make_unique<RunningLineDialog>();
-    return std::make_unique<ConversionDialog>();
-}
-
-} // namespace
 
 class DialogLayoutTest : public QObject
 {
@@ -90,7 +63,7 @@ void DialogLayoutTest::layout()
     QFETCH(QStringList, widths);
     QFETCH(QStringList, tabOrder);
 
-    const auto dialog = make(QString::fromLatin1(QTest::currentDataTag()));
+    const auto dialog = makeDialog(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(dialog->windowTitle(), caption);
     QCOMPARE(dialog->size(), clientSize);
     QCOMPARE(dialog->minimumSize(), clientSize);
