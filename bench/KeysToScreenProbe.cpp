@@ -629,15 +629,39 @@ struct TypingResult {
     std::vector<double> latency;  // ms to the first screen change after each key; -1: none seen
 };
 
-// No program answers a key within this time; a change that comes sooner
-// after a key belongs to an earlier key.
-constexpr double MinAnswerMs = 1.0;
+// Sends a key and draws the line between what the screen did before it
+// and after it: XSync returns once the server has handled the key, so the
+// damage events already queued by then come from earlier drawing. Those are
+// applied to `watch` and returned; every later change may answer the key,
+// however soon it comes (a light editor answers in well under 1 ms).
+Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
+{
+    sent = send(s);
+    XSync(dpy, False);
+    bool before = false;
+    for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        before = before || event.type == damageEventBase + XDamageNotify;
+    }
+    if (!before)
+        return {};
+    XDamageSubtract(dpy, damage, None, damageRegion);
+    int count = 0;
+    XRectangle *parts = XFixesFetchRegion(dpy, damageRegion, &count);
+    std::vector<Rect> rects;
+    for (int i = 0; i < count; ++i)
+        rects.push_back({parts[i].x, parts[i].y, parts[i].width, parts[i].height});
+    if (parts)
+        XFree(parts);
+    return watch.apply(rects);
+}
 
 // Types `count` letters at a fixed pace, as a person at a steady speed
 // would, whatever the program does. A key's latency is the time to the
-// first significant change in the watched area at least MinAnswerMs after
-// it was sent: keys sent while the program is busy share the change that
-// ends the wait.
+// first significant change in the watched area after it reached the
+// program: keys sent while the program is busy share the change that ends
+// the wait.
 TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::string &letters, double tailMs)
 {
     TypingResult result;
@@ -651,7 +675,13 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
     while (next < count || !pending.empty()) {
         const double due = start + next * intervalMs;
         if (next < count && nowMs() >= due) {
-            lastSent = send(strokeForChar(letters[std::size_t(next) % letters.size()]));
+            const Change earlier = sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch, lastSent);
+            if (earlier.significant()) {
+                // Drawn before this key reached the program: it answers the keys before it.
+                for (int k : pending)
+                    result.latency[std::size_t(k)] = lastSent - result.sent[std::size_t(k)];
+                pending.clear();
+            }
             result.sent[std::size_t(next)] = lastSent;
             pending.push_back(next);
             ++next;
@@ -664,10 +694,9 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
         if (!waitDamage(deadline, rects, when))
             continue;
         if (watch.apply(rects).significant()) {
-            while (!pending.empty() && when - result.sent[std::size_t(pending.front())] >= MinAnswerMs) {
-                result.latency[std::size_t(pending.front())] = when - result.sent[std::size_t(pending.front())];
-                pending.pop_front();
-            }
+            for (int k : pending)
+                result.latency[std::size_t(k)] = when - result.sent[std::size_t(k)];
+            pending.clear();
         }
     }
     return result;
@@ -684,12 +713,13 @@ TypingResult typeOneByOne(Watch &watch, int count, double gapMs, const std::stri
     for (int k = 0; k < count; ++k) {
         bool unused = false;
         waitQuiet(watch, 25, nowMs() + 1000, unused);
-        const double t = send(strokeForChar(letters[std::size_t(k) % letters.size()]));
+        double t = 0;
+        sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t);
         double latency = -1;
         const double deadline = t + timeoutMs;
         double when = 0;
         while (waitDamage(deadline, rects, when)) {
-            if (watch.apply(rects).significant() && when - t >= MinAnswerMs) {
+            if (watch.apply(rects).significant()) {
                 latency = when - t;
                 break;
             }

@@ -62,6 +62,10 @@ public:
     std::vector<TextSpan> tags;
 };
 
+// A keyword's underline and the spelling wave lie a fixed distance below
+// their row's top, which in a small font is below the row.
+constexpr int MarksBottom = UnderlineOffset + 3;
+
 // A red wave under characters of a row, in the lowest pixels of the row but
 // below the keyword underline, so both stay visible.
 struct Wave {
@@ -125,10 +129,18 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editorFont = font();
     keepPageColors();
-    // Our own handling of a text change comes before any listener's.
+    m_marksOverhang = QFontMetricsF(font()).height() < MarksBottom;
+    // Our own handling of a text change comes before any listener's. The
+    // repaint is left to the text edit, which repaints the rows whose text
+    // or place changed: each row is coloured from its own text alone. Only
+    // rows lower than their marks draw outside their own area.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_changed = {position, position + added};
+    });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         updateCaretPosition();
-        invalidate();
+        if (m_marksOverhang)
+            repaintMarksBelowChange();
     });
     // Keeps the panels on the caret however it moved, key repeat included.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ColoringEditor::updateCaretPosition);
@@ -331,6 +343,18 @@ void ColoringEditor::invalidate()
     viewport()->update();
 }
 
+void ColoringEditor::repaintMarksBelowChange()
+{
+    // The text edit repaints the changed paragraphs; the marks of their
+    // last row reach into the row below.
+    const QTextBlock last = document()->findBlock(std::min(m_changed.to, document()->characterCount() - 1));
+    if (!last.isValid())
+        return;
+    const int bottom = int(std::ceil(blockBoundingGeometry(last).translated(contentOffset()).bottom()));
+    if (bottom >= 0 && bottom < viewport()->height())
+        viewport()->update(QRect(0, bottom - MarksBottom, viewport()->width(), 2 * MarksBottom));
+}
+
 void ColoringEditor::undoOrRedo()
 {
     if (isReadOnly())
@@ -416,6 +440,8 @@ void ColoringEditor::changeEvent(QEvent *event)
     // A palette set on the editor itself replaces its own roles too.
     if (event->type() == QEvent::PaletteChange)
         keepPageColors();
+    if (event->type() == QEvent::FontChange)
+        m_marksOverhang = QFontMetricsF(font()).height() < MarksBottom;
     QPlainTextEdit::changeEvent(event);
 }
 
@@ -426,16 +452,19 @@ std::vector<ColoringEditor::VisibleRow> ColoringEditor::visibleRows(const QRect 
     // the repainted area touches are taken (a keystroke repaints one block).
     const int areaTop = std::max(0, area.top());
     const int areaBottom = std::min(viewport()->height(), area.bottom() + 1);
+    // A row whose marks reach into the row below is drawn again when only
+    // the row below is repainted.
+    const auto drawnBottom = [](qreal top, qreal height) { return top + std::max<qreal>(height, MarksBottom); };
     QPointF offset = contentOffset();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingRect(block).translated(offset);
-        if (block.isVisible() && bounds.bottom() > areaTop) {
+        if (block.isVisible() && bounds.bottom() + MarksBottom > areaTop) {
             const QTextLayout *layout = block.layout();
             const QPointF origin = offset + layout->position();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 const qreal top = origin.y() + line.y();
-                if (top + line.height() <= areaTop)
+                if (drawnBottom(top, line.height()) <= areaTop)
                     continue;
                 if (top >= areaBottom)
                     return rows;

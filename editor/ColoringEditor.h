@@ -161,6 +161,15 @@ private:
     QFont m_editorFont;
     QList<QKeySequence> m_menuShortcuts;
     bool m_nextUndoRedoes = false;
+    // Rows are lower than a keyword's underline lies below their top: the
+    // marks of a changed row are repainted in the row below it too.
+    bool m_marksOverhang = false;
+    struct ChangedText {
+        int from = 0;
+        int to = 0;
+    };
+    ChangedText m_changed; // of the last edit
+    void repaintMarksBelowChange();
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;

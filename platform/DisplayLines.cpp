@@ -30,6 +30,8 @@ constexpr int InFlight = -2; // rows being counted by a worker
 // of work, so a change of geometry stops it quickly.
 constexpr qsizetype JobChars = 1 << 16;
 constexpr int JobBlocks = 4096;
+// An edit of more blocks than this leaves them to the workers.
+constexpr int EditedBlocksLimit = 32;
 
 // What locate() lays out itself before it settles for an estimate: about a
 // millisecond of shaping.
@@ -210,6 +212,9 @@ DisplayLines::DisplayLines(QPlainTextEdit *edit)
     m_dispatchTimer.setInterval(0);
     connect(&m_dispatchTimer, &QTimer::timeout, this, &DisplayLines::dispatch);
     connect(m_document, &QTextDocument::contentsChange, this, &DisplayLines::onContentsChange);
+    // Reported once the document's layout has taken the change in: before
+    // that, the edited blocks' layouts are those of their old text.
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] { m_edited.laidOut = true; });
     // A new width, font or wrap mode recounts everything, whether or not
     // anything asks: the editor relays its text out after each.
     edit->installEventFilter(this);
@@ -324,6 +329,7 @@ void DisplayLines::resetAll(const Geometry *before)
     m_prefixValid = 0;
     m_unknown = m_geometry.wrap ? blockCount : 0;
     m_scan = 0;
+    m_edited = {};
     // Jobs still out belong to the old generation and are dropped on return.
     m_editsBase += m_edits.size();
     m_edits.clear();
@@ -367,6 +373,8 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
     m_guessPrefix.resize(m_guess.size() + 1);
     m_guessPrefixValid = std::min(m_guessPrefixValid, first);
     m_scan = std::min(m_scan, first);
+    // The editor lays these blocks out again before the next event.
+    m_edited = {first, std::min(lastNew, first + EditedBlocksLimit - 1), false};
     if (m_jobsInFlight > 0)
         m_edits.push_back({first, lastOld, lastNew});
     if (m_unknown > 0)
@@ -402,6 +410,14 @@ std::vector<int> DisplayLines::cachedRowStarts(const QTextBlock &block)
     }
     m_cached = {block.blockNumber(), starts};
     return starts;
+}
+
+int DisplayLines::laidOutRows(int blockNumber, const QTextBlock &block) const
+{
+    if (!m_edited.laidOut || blockNumber < m_edited.first || blockNumber > m_edited.last)
+        return -1;
+    const QTextLayout *own = block.layout();
+    return own && own->lineCount() > 0 ? own->lineCount() : -1;
 }
 
 void DisplayLines::setRows(int blockNumber, int rows)
@@ -440,7 +456,9 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
     for (int i = m_prefixValid; i < blockNumber; ++i) {
         int rows = m_rows[std::size_t(i)];
         if (rows < 0) {
-            rows = counter().rows(blockAt(i).text());
+            rows = laidOutRows(i, blockAt(i));
+            if (rows < 0)
+                rows = counter().rows(block.text());
             setRows(i, rows);
             counted = true;
         }
@@ -593,6 +611,21 @@ void DisplayLines::dispatch()
     // Enough jobs queued that no worker waits for the GUI thread.
     const int maxJobs = 2 * m_pool.maxThreadCount();
     const int blockCount = int(m_rows.size());
+    // A block the member just edited is laid out by the editor already: its
+    // rows are read from there rather than counted again on a worker, which
+    // would contend with the repaint for the font database.
+    if (m_geometry.wrap && m_edited.first >= 0 && m_edited.last < blockCount) {
+        QTextBlock block = m_document->findBlockByNumber(m_edited.first);
+        for (int i = m_edited.first; i <= m_edited.last && block.isValid(); ++i, block = block.next()) {
+            if (m_rows[std::size_t(i)] != Unknown)
+                continue;
+            if (const int rows = laidOutRows(i, block); rows > 0) {
+                setRows(i, rows);
+                ++m_revision;
+            }
+        }
+    }
+    m_edited = {};
     while (m_jobsInFlight < maxJobs && m_unknown > 0) {
         while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
             ++m_scan;

@@ -123,6 +123,9 @@ private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     RowCounter &counter();
     std::vector<int> cachedRowStarts(const QTextBlock &block);
+    // Rows of a block just edited, from the editor's own layout of its new
+    // text; -1 for any other block or one not laid out.
+    int laidOutRows(int blockNumber, const QTextBlock &block) const;
     void setRows(int blockNumber, int rows);
     // Makes the rows before block `blockNumber` known, counting unknown ones
     // here; with a budget, gives up (false) rather than lay out more than
@@ -174,6 +177,13 @@ private:
         std::vector<int> starts;
     };
     CachedRows m_cached;
+    // The blocks of the last edit, until the next pass over the counts.
+    struct EditedBlocks {
+        int first = -1;
+        int last = -1;
+        bool laidOut = false;
+    };
+    EditedBlocks m_edited;
 };
 
 } // namespace platform

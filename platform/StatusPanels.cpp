@@ -54,8 +54,14 @@ void StatusPanels::setPanelText(int index, const QString &text)
     // goes out as a changed description.
     if (!label->accessibleName().isEmpty())
         label->setAccessibleDescription(text);
-    if (m_formats[std::size_t(index)].growsToFitText)
-        arrangePanels();
+    // Most new texts fit where the old one did: nothing moves.
+    if (m_formats[std::size_t(index)].growsToFitText) {
+        const int width = fittingWidth(std::size_t(index), text);
+        if (width != m_fitting[std::size_t(index)]) {
+            m_fitting[std::size_t(index)] = width;
+            placePanels();
+        }
+    }
 }
 
 void StatusPanels::setPanelAccessibleName(int index, const QString &name)
@@ -101,9 +107,15 @@ void StatusPanels::reserveRoom()
 
 void StatusPanels::arrangePanels()
 {
-    std::vector<int> widths;
+    m_fitting.clear();
     for (std::size_t i = 0; i < m_panels.size(); ++i)
-        widths.push_back(fittingWidth(i, m_panels[i]->text()));
+        m_fitting.push_back(fittingWidth(i, m_panels[i]->text()));
+    placePanels();
+}
+
+void StatusPanels::placePanels()
+{
+    std::vector<int> widths = m_fitting;
     // The first panel takes what the others leave, up to its own width.
     if (!widths.empty()) {
         int others = 0;

@@ -42,11 +42,15 @@ protected:
 private:
     int fittingWidth(std::size_t index, const QString &text) const;
     void reserveRoom();
+    // Measures every panel's text, then places them.
     void arrangePanels();
+    // Places the panels side by side at their fitting widths.
+    void placePanels();
 
     std::vector<PanelFormat> m_formats;
     std::vector<QLabel *> m_panels;
     QWidget *m_row = nullptr;
+    std::vector<int> m_fitting; // each panel's width for its present text
 };
 
 } // namespace platform

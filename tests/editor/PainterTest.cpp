@@ -1,9 +1,13 @@
 #include "editor/ColoringEditor.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+
+#include <functional>
+#include <vector>
 
 using editor::ColoringEditor;
 
@@ -292,6 +296,74 @@ private slots:
             }
         QCOMPARE(darkSelection, 0);
         QVERIFY(count(image, selected, Tone::Highlight, p) > selected.width() * selected.height() / 3);
+    }
+
+    // The editor repaints only what an edit changes: after each kind of key,
+    // the window's pixels are those a repaint of the whole text area gives.
+    void editsRepaintWhatTheyChange_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("10 pt") << 10;
+        // Rows lower than the keyword underline's offset: the underline lies
+        // on the row below.
+        QTest::newRow("6 pt") << 6;
+    }
+
+    void editsRepaintWhatTheyChange()
+    {
+        QFETCH(int, pointSize);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPointSize(pointSize);
+        m_editor->setEditorFont(font);
+        QStringList lines;
+        for (int i = 0; i < 6; ++i)
+            lines << QStringLiteral("^br^ %1 word ^url^x.example/%1^text^ ^u:login%1^").arg(i * 37)
+                  << QStringLiteral("^b^ bold word and a long paragraph that wraps ^i^ over several rows of "
+                                    "the narrow editor, with ^url^links^ and 12345 numbers in it");
+        m_editor->setPlainText(lines.join(QLatin1Char('\n')));
+        m_editor->clearFocus(); // no caret blinking between the pictures
+        QWidget *viewport = m_editor->viewport();
+        QCoreApplication::processEvents();
+
+        const auto at = [&](int block, int offset) {
+            QTextCursor cursor(m_editor->document()->findBlockByNumber(block));
+            cursor.setPosition(cursor.position() + offset);
+            m_editor->setTextCursor(cursor);
+        };
+        struct Edit {
+            const char *what;
+            std::function<void()> run;
+        };
+        const std::vector<Edit> edits = {
+            {"a letter in a tag row", [&] { at(2, 6); QTest::keyClicks(m_editor, QStringLiteral("x")); }},
+            {"a caret that splits a word", [&] { at(2, 9); QTest::keyClicks(m_editor, QStringLiteral("^")); }},
+            {"a letter under a keyword row", [&] { at(3, 1); QTest::keyClicks(m_editor, QStringLiteral("q")); }},
+            {"a word that wraps on", [&] { at(1, 30); QTest::keyClicks(m_editor, QStringLiteral(" longer words")); }},
+            {"Backspace", [&] { at(4, 3); QTest::keyClick(m_editor, Qt::Key_Backspace); }},
+            {"Enter", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Return); }},
+            {"Delete joining rows", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Delete); }},
+            {"a letter in a one-row paragraph that then wraps",
+             [&] { at(4, 20); QTest::keyClicks(m_editor, QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww")); }},
+        };
+        for (const Edit &edit : edits) {
+            edit.run();
+            QCoreApplication::processEvents();
+            m_editor->clearFocus();
+            QCoreApplication::processEvents();
+            const QPoint origin = viewport->mapTo(m_window, QPoint(0, 0));
+            const QImage shown = m_window->screen()
+                                     ->grabWindow(m_window->winId(), origin.x(), origin.y(), viewport->width(),
+                                                  viewport->height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            QImage whole(viewport->size(), QImage::Format_RGB32);
+            viewport->render(&whole);
+            QCOMPARE(shown.size(), whole.size());
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    QVERIFY2(shown.pixel(x, y) == whole.pixel(x, y),
+                             qPrintable(QStringLiteral("%1: %2,%3").arg(QLatin1String(edit.what)).arg(x).arg(y)));
+        }
     }
 
     void boldFontStillPaintsRegularAlignedText()
