@@ -2,6 +2,7 @@
 
 #include "app/Documents.h"
 #include "editor/ColoringEditor.h"
+#include "platform/WorkerPriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -389,6 +390,7 @@ void RecoveryJournal::recordPage(const QString &documentName, bool saved, const 
     m_disk.start([this, generation, text = text.size() == length ? text : m_editor->document()->toRawText(),
                   caret = m_caret, documentName,
                   finalPath = generationPath(generation)] {
+        platform::yieldToTheGuiThread();
         const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, true);
         // Named only once the changes made meanwhile are in it too: until
         // then the generation before holds everything.

@@ -920,6 +920,7 @@ void ColoringEditor::noteTyping(const QString &typed)
         return;
     m_typing = true;
     m_typingPause.start();
+    m_lines->holdForTyping();
 }
 
 void ColoringEditor::keyPressEvent(QKeyEvent *event)

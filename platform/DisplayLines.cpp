@@ -1,5 +1,7 @@
 #include "platform/DisplayLines.h"
 
+#include "platform/WorkerPriority.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -13,11 +15,6 @@
 #include <climits>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 
@@ -30,6 +27,8 @@ constexpr int InFlight = -2; // rows being counted by a worker
 // of work, so a change of geometry stops it quickly.
 constexpr qsizetype JobChars = 1 << 16;
 constexpr int JobBlocks = 4096;
+// How long after a key the background count sends no new work.
+constexpr qint64 TypingHoldMs = 150;
 // An edit of more blocks than this leaves them to the workers.
 constexpr int EditedBlocksLimit = 32;
 
@@ -73,20 +72,6 @@ QFont independentCopy(const QFont &font)
     if (!font.styleName().isEmpty())
         copy.setStyleName(font.styleName());
     return copy == font ? copy : font;
-}
-
-// Workers give way to the GUI thread when the two want the same core, so
-// that typing is not slowed by the count. (QThread's priorities do nothing
-// for ordinary threads on Linux; a thread's nice value does.)
-void yieldToTheGuiThread()
-{
-#ifdef Q_OS_LINUX
-    thread_local bool done = false;
-    if (!done) {
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
-        done = true;
-    }
-#endif
 }
 
 } // namespace
@@ -601,8 +586,15 @@ void DisplayLines::completeNow()
 
 void DisplayLines::scheduleDispatch()
 {
-    if (!m_dispatchTimer.isActive())
-        m_dispatchTimer.start();
+    // A pass waiting for the typing to pause comes at once: the pass itself
+    // holds the new work back.
+    if (!m_dispatchTimer.isActive() || m_dispatchTimer.interval() > 0)
+        m_dispatchTimer.start(0);
+}
+
+void DisplayLines::holdForTyping()
+{
+    m_sinceTyping.start();
 }
 
 void DisplayLines::dispatch()
@@ -626,7 +618,12 @@ void DisplayLines::dispatch()
         }
     }
     m_edited = {};
-    while (m_jobsInFlight < maxJobs && m_unknown > 0) {
+    // While the member types, new work waits for a pause in the typing.
+    const qint64 typedAgo = m_sinceTyping.isValid() ? m_sinceTyping.elapsed() : TypingHoldMs;
+    const bool held = typedAgo < TypingHoldMs;
+    if (held && m_unknown > 0)
+        m_dispatchTimer.start(int(TypingHoldMs - typedAgo));
+    while (!held && m_jobsInFlight < maxJobs && m_unknown > 0) {
         while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
             ++m_scan;
         if (m_scan >= blockCount)

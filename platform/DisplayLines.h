@@ -17,6 +17,7 @@
 // never counts more than a few short paragraphs and says whether its line
 // is exact.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -68,6 +69,9 @@ public:
     Location locate(int position);
 
     bool isComplete() const { return m_unknown == 0; }
+    // The member is typing: the background count sends no new work for a
+    // moment, so that its layouts do not contend with the keys' repaints.
+    void holdForTyping();
     // Counts every row that is still unknown, here and now.
     void completeNow();
 
@@ -162,6 +166,7 @@ private:
     // Background counting.
     QThreadPool m_pool;
     QTimer m_dispatchTimer;
+    QElapsedTimer m_sinceTyping; // valid once the member has typed
     std::shared_ptr<std::atomic<quint64>> m_liveGeneration;
     quint64 m_generation = 0;
     int m_scan = 0;            // no block before this one waits to be sent
