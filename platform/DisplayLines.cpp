@@ -27,8 +27,9 @@ constexpr int InFlight = -2; // rows being counted by a worker
 // of work, so a change of geometry stops it quickly.
 constexpr qsizetype JobChars = 1 << 16;
 constexpr int JobBlocks = 4096;
-// How long after a key the background count sends no new work.
-constexpr qint64 TypingHoldMs = 150;
+// How long after a key, a new width or a new text the background count
+// sends no new work: the repaint comes first.
+constexpr qint64 HoldMs = 150;
 // An edit of more blocks than this leaves them to the workers.
 constexpr int EditedBlocksLimit = 32;
 
@@ -315,6 +316,7 @@ void DisplayLines::resetAll(const Geometry *before)
     m_unknown = m_geometry.wrap ? blockCount : 0;
     m_scan = 0;
     m_edited = {};
+    m_heldSince.start();
     // Jobs still out belong to the old generation and are dropped on return.
     m_editsBase += m_edits.size();
     m_edits.clear();
@@ -594,7 +596,7 @@ void DisplayLines::scheduleDispatch()
 
 void DisplayLines::holdForTyping()
 {
-    m_sinceTyping.start();
+    m_heldSince.start();
 }
 
 void DisplayLines::dispatch()
@@ -618,11 +620,13 @@ void DisplayLines::dispatch()
         }
     }
     m_edited = {};
-    // While the member types, new work waits for a pause in the typing.
-    const qint64 typedAgo = m_sinceTyping.isValid() ? m_sinceTyping.elapsed() : TypingHoldMs;
-    const bool held = typedAgo < TypingHoldMs;
+    // While the member types, and just after the whole text is to be
+    // counted again, new work waits: the editor's own layouts for the
+    // repaint would otherwise wait for the font database behind a worker's.
+    const qint64 heldFor = m_heldSince.isValid() ? m_heldSince.elapsed() : HoldMs;
+    const bool held = heldFor < HoldMs;
     if (held && m_unknown > 0)
-        m_dispatchTimer.start(int(TypingHoldMs - typedAgo));
+        m_dispatchTimer.start(int(HoldMs - heldFor));
     while (!held && m_jobsInFlight < maxJobs && m_unknown > 0) {
         while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
             ++m_scan;

@@ -166,7 +166,7 @@ private:
     // Background counting.
     QThreadPool m_pool;
     QTimer m_dispatchTimer;
-    QElapsedTimer m_sinceTyping; // valid once the member has typed
+    QElapsedTimer m_heldSince; // new work waits a moment from here
     std::shared_ptr<std::atomic<quint64>> m_liveGeneration;
     quint64 m_generation = 0;
     int m_scan = 0;            // no block before this one waits to be sent
