@@ -472,9 +472,13 @@ int DisplayLines::blockOfLine(int line)
     if (line < 0)
         return -1;
     const int blockCount = int(m_rows.size());
-    // Grow the known prefix until it reaches past `line`.
-    while (m_prefixValid < blockCount && m_prefix[std::size_t(m_prefixValid)] <= line)
-        extendPrefixTo(std::min(blockCount, m_prefixValid + 256));
+    // Grow the known prefix until it reaches past `line`. Every block has a
+    // row at least, so no more blocks are laid out than that can take: the
+    // page's end rule asks for line 31 after each new width.
+    while (m_prefixValid < blockCount && m_prefix[std::size_t(m_prefixValid)] <= line) {
+        const int rowsMissing = line - m_prefix[std::size_t(m_prefixValid)] + 1;
+        extendPrefixTo(int(std::min<qint64>(blockCount, qint64(m_prefixValid) + rowsMissing)));
+    }
     const auto begin = m_prefix.begin();
     const auto end = begin + m_prefixValid + 1;
     const auto after = std::upper_bound(begin, end, line);
