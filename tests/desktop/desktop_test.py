@@ -492,10 +492,16 @@ def terminated_text_and_settings_stay(editor):
     editor.close_with_alt_f4()
 
 
+def shown_main_window(editor):
+    """The main window, waited for while the toolkit replaces its native window (it does when
+    the browser's surface comes into the window)."""
+    return wait_for("the main window on screen", editor.main_window)
+
+
 def client_geometry(editor):
     """The main window's client area on the root window as (x, y, width, height), and its frame
     extents (left, right, top, bottom) as the window manager gives them."""
-    window = editor.main_window()
+    window = shown_main_window(editor)
     info = editor.desktop.run("xwininfo", "-id", window)
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     geometry = tuple(int(fields[name]) for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
@@ -505,7 +511,7 @@ def client_geometry(editor):
 
 
 def maximised(editor):
-    state = editor.desktop.run("xprop", "-id", editor.main_window(), "_NET_WM_STATE")
+    state = editor.desktop.run("xprop", "-id", shown_main_window(editor), "_NET_WM_STATE")
     return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
 
@@ -557,8 +563,9 @@ def one_early_size(editor, given, sized, action, delay, browser):
     # the moment the frame is known.
     deadline = time.monotonic() + 4
     while time.monotonic() < deadline:
-        expect(still(), f"{trial}: the window was {as_made}, maximised={action == 'maximise'}; "
-                        f"now {client_geometry(editor)}, maximised={maximised(editor)}")
+        if not still():
+            raise Failure(f"{trial}: the window was {as_made}, maximised={action == 'maximise'}; "
+                          f"now {client_geometry(editor)}, maximised={maximised(editor)}")
         time.sleep(0.05)
     editor.close_with_alt_f4()
     if action == "maximise":
