@@ -33,16 +33,13 @@ if os.environ.get("LARKSPIRE_A11Y_BUS") != str(os.getpid()):
         sys.exit(subprocess.call(["dbus-run-session", "--", "sh", "-c", 'LARKSPIRE_A11Y_BUS=$$ exec "$0" "$@"',
                                   python, *sys.argv], env={**os.environ, "XDG_RUNTIME_DIR": runtime}))
 
-import argparse  # noqa: E402
-import tempfile  # noqa: E402
 from pathlib import Path  # noqa: E402
 
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from desktop_test import (STEP_TIMEOUT, WINDOW_TIMEOUT, Desktop, Editor, Failure,  # noqa: E402
-                          expect, wait_for, write_page)
+from desktop_test import STEP_TIMEOUT, WINDOW_TIMEOUT, Failure, expect, run_cases, wait_for, write_page  # noqa: E402
 from screendump import Screenshot  # noqa: E402
 
 BOUNDS = "[Position]\nLeft=10\nTop=10\nWidth=535\nHeight=368\n[Settings]\nBrowser=0\n"
@@ -312,40 +309,5 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--browser", required=True)
-    parser.add_argument("--keep", help="folder for a screenshot and the logs when the case fails",
-                        default=os.getcwd())
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    with tempfile.TemporaryDirectory(prefix=f"larkspire-{args.case}-") as name:
-        folder = Path(name)
-        try:
-            with Desktop(folder) as desktop:
-                editor = Editor(desktop, folder, args.editor, args.browser)
-                try:
-                    CASES[args.case](editor)
-                except Failure as failure:
-                    keep = Path(args.keep) / f"{args.case}-failure"
-                    shutil.rmtree(keep, ignore_errors=True)
-                    keep.mkdir(parents=True)
-                    desktop.screenshot(keep / "screen.xwd")
-                    editor.stop()
-                    for log in folder.glob("*.log"):
-                        shutil.copy2(log, keep)
-                    print(f"FAIL {args.case}: {failure}\n(screenshot and logs in {keep})", file=sys.stderr)
-                    return 1
-                finally:
-                    editor.stop()
-        except Failure as failure:
-            print(f"FAIL {args.case}: {failure}", file=sys.stderr)
-            return 1
-    print(f"PASS {args.case}")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES, __doc__))

@@ -588,14 +588,21 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def run_cases(cases, description, skip=None):
+    """The command line of a desktop test script: runs the case named on it under a desktop of its
+    own. A failing case leaves a screenshot, the logs and the settings in --keep. `skip` may name a
+    reason the case cannot run here (exit 77, which CTest counts as skipped)."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--editor", required=True)
     parser.add_argument("--browser", required=True)
     parser.add_argument("--keep", help="folder for a screenshot and the logs when the case fails",
                         default=os.getcwd())
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
+    reason = skip(args.case) if skip else None
+    if reason:
+        print(f"SKIP: {reason}", file=sys.stderr)
+        return 77
 
     with tempfile.TemporaryDirectory(prefix=f"larkspire-{args.case}-") as name:
         folder = Path(name)
@@ -603,7 +610,7 @@ def main():
             with Desktop(folder) as desktop:
                 editor = Editor(desktop, folder, args.editor, args.browser)
                 try:
-                    CASES[args.case](editor)
+                    cases[args.case](editor)
                 except Failure as failure:
                     keep = Path(args.keep) / f"{args.case}-failure"
                     shutil.rmtree(keep, ignore_errors=True)
@@ -626,4 +633,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES, __doc__))

@@ -9,15 +9,12 @@ awaited by polling.
     writing_help_test.py --editor PATH --browser PATH CASE
 """
 
-import argparse
-import shutil
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from desktop_test import STEP_TIMEOUT, Desktop, Editor, Failure, expect, wait_for, write_page  # noqa: E402
+from desktop_test import STEP_TIMEOUT, expect, run_cases, wait_for, write_page  # noqa: E402
 from screendump import Screenshot  # noqa: E402
 
 SETTINGS = "[Position]\nLeft=10\nTop=10\nWidth=700\nHeight=900\n[Settings]\nBrowser=0\nWordWrap=1\n"
@@ -139,34 +136,11 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--editor", required=True)
-    parser.add_argument("--browser", required=True)
-    parser.add_argument("--keep", default=str(Path.cwd()), help="folder for a screenshot and the logs when the case fails")
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not Path("/usr/share/hunspell/ru_RU.dic").exists() and args.case.startswith("misspelt"):
-        print("SKIP: no Russian dictionary", file=sys.stderr)
-        return 77
-    with tempfile.TemporaryDirectory(prefix=f"larkspire-{args.case}-") as name:
-        folder = Path(name)
-        with Desktop(folder) as desktop:
-            editor = Editor(desktop, folder, args.editor, args.browser)
-            try:
-                CASES[args.case](editor)
-            except Failure as failure:
-                keep = Path(args.keep) / f"{args.case}-failure"
-                shutil.rmtree(keep, ignore_errors=True)
-                keep.mkdir(parents=True)
-                desktop.screenshot(keep / "screen.xwd")
-                print(f"FAIL {args.case}: {failure}\n(screenshot in {keep})", file=sys.stderr)
-                return 1
-            finally:
-                editor.stop()
-    print(f"PASS {args.case}")
-    return 0
+def no_dictionary(case):
+    if case.startswith("misspelt") and not Path("/usr/share/hunspell/ru_RU.dic").exists():
+        return "no Russian dictionary"
+    return None
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES, __doc__, skip=no_dictionary))
