@@ -46,12 +46,17 @@ int textLength(const QPlainTextEdit *editor)
     return editor->document()->characterCount() - 1;
 }
 
+// A page is written a piece at a time: the kernel copies one call's bytes
+// without giving the core away, and the GUI thread waited for a whole
+// 20 MB page's copy (5-9 ms) when it woke on that core to answer a key.
+constexpr qsizetype WritePiece = 256 * 1024;
+
 bool writeAll(int fd, QByteArrayView bytes)
 {
     const char *at = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = CallWrite.load()(fd, at, size_t(left));
+        const ssize_t written = CallWrite.load()(fd, at, size_t(std::min(left, WritePiece)));
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -54,6 +54,20 @@ int countingSync(int fd)
     return ::fdatasync(fd);
 }
 
+std::atomic<size_t> LargestWrite{0};
+std::atomic<size_t> BytesWritten{0};
+
+ssize_t measuredWrite(int fd, const void *data, size_t size)
+{
+    size_t largest = LargestWrite.load();
+    while (size > largest && !LargestWrite.compare_exchange_weak(largest, size)) {
+    }
+    const ssize_t written = ::write(fd, data, size);
+    if (written > 0)
+        BytesWritten += size_t(written);
+    return written;
+}
+
 ssize_t failingWrite(int fd, const void *data, size_t size)
 {
     if (const int error = FailWritesWith.load()) {
@@ -81,6 +95,7 @@ private slots:
     void cleanEndLeavesNothing();
     void saveLeavesNothingToRecover();
     void changesAreSyncedWithinASecond();
+    void largePageGoesToDiskInPieces();
     void failingDiskTurnsTheRecordOff();
     void damagedAndRunningRecordsAreLeftAlone();
     void severalRecordsComeBackOneAtEachStart();
@@ -194,6 +209,36 @@ void RecoveryTest::changesAreSyncedWithinASecond()
         QTRY_VERIFY_WITH_TIMEOUT(SyncCount > before, 2000);
         QVERIFY2(sinceChange.elapsed() <= 1000, qPrintable(QString::number(sinceChange.elapsed())));
     }
+}
+
+void RecoveryTest::largePageGoesToDiskInPieces()
+{
+    // The kernel copies a write's bytes without giving the core away, so a
+    // repaint that wakes on that core waits for the whole write.
+    app::SetRecoveryFileCalls({&measuredWrite, &::fdatasync});
+    TestWindow test;
+    test.window->recoveryJournal()->waitForDisk();
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    file.close();
+    LargestWrite = 0;
+    BytesWritten = 0;
+    test.window->openGivenDocument(page);
+    const qsizetype pageLength = test.editor()->text().size();
+    test.window->recoveryJournal()->waitForDisk();
+    QCoreApplication::processEvents();
+    // The whole page went out, two bytes a character, in pieces of 256 KiB.
+    QVERIFY2(BytesWritten >= size_t(pageLength) * 2, qPrintable(QString::number(BytesWritten)));
+    QVERIFY2(LargestWrite <= 256 * 1024, qPrintable(QString::number(LargestWrite)));
+    // With the file gone, the page can come back only from those pieces.
+    typeText(test.editor(), QStringLiteral("x"));
+    const QString shown = test.editor()->text();
+    const auto disk = killNow(test);
+    QFile::remove(page);
+    const auto next = startIn(disk->path());
+    QVERIFY(next->pageEditor->text() == shown);
 }
 
 void RecoveryTest::failingDiskTurnsTheRecordOff()
