@@ -152,9 +152,12 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     // panels show a few of them, and the exact line at once.
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(500);
-    connect(&m_typingPause, &QTimer::timeout, this, [this] {
-        m_typing = false;
-        viewport()->update(cursorRect().adjusted(-viewport()->width(), 0, viewport()->width(), 0));
+    connect(&m_typingPause, &QTimer::timeout, this, &ColoringEditor::endTyping);
+    // The word typed last is checked once the caret leaves its paragraph
+    // (Enter, a click, an arrow key), not only after the pause.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_typing && textCursor().blockNumber() != m_typedBlock)
+            endTyping();
     });
     m_guessInterval.setSingleShot(true);
     m_guessInterval.setInterval(250);
@@ -351,8 +354,13 @@ void ColoringEditor::repaintMarksBelowChange()
     if (!last.isValid())
         return;
     const int bottom = int(std::ceil(blockBoundingGeometry(last).translated(contentOffset()).bottom()));
-    if (bottom >= 0 && bottom < viewport()->height())
-        viewport()->update(QRect(0, bottom - MarksBottom, viewport()->width(), 2 * MarksBottom));
+    // Its last row's marks reach this far below it.
+    const QTextLayout *layout = last.layout();
+    const qreal rowHeight = layout && layout->lineCount() > 0 ? layout->lineAt(layout->lineCount() - 1).height()
+                                                             : QFontMetricsF(font()).height();
+    const int overhang = MarksBottom - int(std::floor(rowHeight));
+    if (bottom >= 0 && bottom < viewport()->height() && overhang > 0)
+        viewport()->update(QRect(0, bottom, viewport()->width(), overhang));
 }
 
 void ColoringEditor::undoOrRedo()
@@ -919,8 +927,21 @@ void ColoringEditor::noteTyping(const QString &typed)
     if (typed.isEmpty() || isReadOnly())
         return;
     m_typing = true;
+    m_typedBlock = textCursor().blockNumber();
     m_typingPause.start();
     m_lines->holdForTyping();
+}
+
+void ColoringEditor::endTyping()
+{
+    m_typing = false;
+    m_typingPause.stop();
+    // The rows of the typed paragraph and of the caret show their waves.
+    const QTextBlock typed = document()->findBlockByNumber(m_typedBlock);
+    if (typed.isValid())
+        viewport()->update(
+            blockBoundingGeometry(typed).translated(contentOffset()).toAlignedRect().adjusted(0, 0, 0, MarksBottom));
+    viewport()->update(cursorRect().adjusted(-viewport()->width(), 0, viewport()->width(), 0));
 }
 
 void ColoringEditor::keyPressEvent(QKeyEvent *event)

@@ -188,7 +188,9 @@ private:
     // of its beginnings would cost every key a dictionary search.
     QTimer m_typingPause;
     bool m_typing = false;
+    int m_typedBlock = -1; // the paragraph typed in while m_typing
     void noteTyping(const QString &typed);
+    void endTyping();
     bool m_guessWaiting = false;
     QPointer<SpellChecker> m_spellChecker;
     bool m_spellCheckEnabled = true;

@@ -89,9 +89,14 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
         return format.width;
     const QLabel *label = m_panels[index];
     const QFontMetrics metrics = label->fontMetrics();
-    const int needed = metrics.horizontalAdvance(text) + 2 * label->frameWidth() + 2 * label->margin()
-        + metrics.averageCharWidth();
-    return std::max(format.width, needed);
+    const int room = 2 * label->frameWidth() + 2 * label->margin() + metrics.averageCharWidth();
+    // An ASCII text (the font's own characters, no fallback's) that fits even
+    // in the font's widest characters is not measured: the caret's numbers,
+    // at every key.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (ascii && text.size() * qsizetype(metrics.maxWidth()) + room <= format.width)
+        return format.width;
+    return std::max(format.width, metrics.horizontalAdvance(text) + room);
 }
 
 void StatusPanels::reserveRoom()

@@ -1,4 +1,5 @@
 #include "editor/ColoringEditor.h"
+#include "editor/SpellChecker.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -37,6 +38,17 @@ int count(const QImage &image, const QRect &area, Tone tone, const QPalette &pal
             hits += matches(image.pixelColor(x, y), tone, palette) ? 1 : 0;
     return hits;
 }
+
+// Every word with "qq" in it is misspelt.
+class QqEngine : public editor::SpellEngine
+{
+public:
+    bool isCorrect(const QString &word, editor::SpellLanguage) override
+    {
+        return !word.contains(QStringLiteral("qq"));
+    }
+    QStringList suggestions(const QString &, editor::SpellLanguage) override { return {}; }
+};
 
 } // namespace
 
@@ -315,11 +327,16 @@ private slots:
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPointSize(pointSize);
         m_editor->setEditorFont(font);
+        // Spelling waves lie below the keyword underline, partly on the row
+        // below at 10 pt too.
+        auto *checker = new editor::SpellChecker({true, [] { return std::make_unique<QqEngine>(); }}, m_editor);
+        m_editor->setSpellChecker(checker);
+        QTRY_VERIFY(checker->isReady());
         QStringList lines;
         for (int i = 0; i < 6; ++i)
-            lines << QStringLiteral("^br^ %1 word ^url^x.example/%1^text^ ^u:login%1^").arg(i * 37)
+            lines << QStringLiteral("^br^ %1 woqqrd ^url^x.example/%1^text^ ^u:login%1^ aqqa").arg(i * 37)
                   << QStringLiteral("^b^ bold word and a long paragraph that wraps ^i^ over several rows of "
-                                    "the narrow editor, with ^url^links^ and 12345 numbers in it");
+                                    "the narrow qqeditor, with ^url^links^ and 12345 numbers in it qqend");
         m_editor->setPlainText(lines.join(QLatin1Char('\n')));
         m_editor->clearFocus(); // no caret blinking between the pictures
         QWidget *viewport = m_editor->viewport();
@@ -335,6 +352,14 @@ private slots:
             std::function<void()> run;
         };
         const std::vector<Edit> edits = {
+            // The first edit, after the caret's own repaint: nothing but the
+            // letter's paragraph is repainted, under a row with waves.
+            {"a letter under a misspelt word",
+             [&] {
+                 at(3, 1);
+                 QCoreApplication::processEvents();
+                 QTest::keyClicks(m_editor, QStringLiteral("q"));
+             }},
             {"a letter in a tag row", [&] { at(2, 6); QTest::keyClicks(m_editor, QStringLiteral("x")); }},
             {"a caret that splits a word", [&] { at(2, 9); QTest::keyClicks(m_editor, QStringLiteral("^")); }},
             {"a letter under a keyword row", [&] { at(3, 1); QTest::keyClicks(m_editor, QStringLiteral("q")); }},
