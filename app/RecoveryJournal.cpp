@@ -46,9 +46,10 @@ int textLength(const QPlainTextEdit *editor)
     return editor->document()->characterCount() - 1;
 }
 
-// A page is written a piece at a time: the kernel copies one call's bytes
-// without giving the core away, and the GUI thread waited for a whole
-// 20 MB page's copy (5-9 ms) when it woke on that core to answer a key.
+// A page is written a piece at a time. Measured with a 20 MB page: in one
+// write() the worker kept its core for up to 9 ms at a stretch (a kernel
+// without preemption gives it up only between large page-cache pieces),
+// and the GUI thread, woken there by a key, waited that long to answer it.
 constexpr qsizetype WritePiece = 256 * 1024;
 
 bool writeAll(int fd, QByteArrayView bytes)

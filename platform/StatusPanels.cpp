@@ -91,10 +91,10 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
     const QFontMetrics metrics = label->fontMetrics();
     const int room = 2 * label->frameWidth() + 2 * label->margin() + metrics.averageCharWidth();
     // An ASCII text (the font's own characters, no fallback's) that fits even
-    // in the font's widest characters is not measured: the caret's numbers,
-    // at every key.
+    // in the font's widest characters, rounded up, is not measured: the
+    // caret's numbers, at every key.
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (ascii && text.size() * qsizetype(metrics.maxWidth()) + room <= format.width)
+    if (ascii && text.size() * qsizetype(metrics.maxWidth() + 1) + room <= format.width)
         return format.width;
     return std::max(format.width, metrics.horizontalAdvance(text) + room);
 }

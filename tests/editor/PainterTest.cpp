@@ -367,6 +367,16 @@ private slots:
             {"Backspace", [&] { at(4, 3); QTest::keyClick(m_editor, Qt::Key_Backspace); }},
             {"Enter", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Return); }},
             {"Delete joining rows", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Delete); }},
+            {"a misspelling that ends a paragraph mended",
+             [&] {
+                 const QTextBlock block = m_editor->document()->findBlockByNumber(5);
+                 QTextCursor cursor(block);
+                 cursor.setPosition(block.position() + block.length() - 6);
+                 cursor.setPosition(block.position() + block.length() - 5, QTextCursor::KeepAnchor);
+                 m_editor->setTextCursor(cursor);
+                 QCoreApplication::processEvents();
+                 QTest::keyClick(m_editor, Qt::Key_Delete);
+             }},
             {"a letter in a one-row paragraph that then wraps",
              [&] { at(4, 20); QTest::keyClicks(m_editor, QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww")); }},
         };
