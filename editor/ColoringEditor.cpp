@@ -129,18 +129,15 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editorFont = font();
     keepPageColors();
-    m_marksOverhang = QFontMetricsF(font()).height() < MarksBottom;
     // Our own handling of a text change comes before any listener's. The
     // repaint is left to the text edit, which repaints the rows whose text
     // or place changed: each row is coloured from its own text alone. Only
     // rows lower than their marks draw outside their own area.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        m_changed = {position, position + added};
-    });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { m_changedEnd = position + added; });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         updateCaretPosition();
-        if (m_marksOverhang)
-            repaintMarksBelowChange();
+        repaintMarksBelowChange();
     });
     // Keeps the panels on the caret however it moved, key repeat included.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ColoringEditor::updateCaretPosition);
@@ -350,7 +347,7 @@ void ColoringEditor::repaintMarksBelowChange()
 {
     // The text edit repaints the changed paragraphs; the marks of their
     // last row reach into the row below.
-    const QTextBlock last = document()->findBlock(std::min(m_changed.to, document()->characterCount() - 1));
+    const QTextBlock last = document()->findBlock(std::min(m_changedEnd, document()->characterCount() - 1));
     if (!last.isValid())
         return;
     const int bottom = int(std::ceil(blockBoundingGeometry(last).translated(contentOffset()).bottom()));
@@ -448,8 +445,6 @@ void ColoringEditor::changeEvent(QEvent *event)
     // A palette set on the editor itself replaces its own roles too.
     if (event->type() == QEvent::PaletteChange)
         keepPageColors();
-    if (event->type() == QEvent::FontChange)
-        m_marksOverhang = QFontMetricsF(font()).height() < MarksBottom;
     QPlainTextEdit::changeEvent(event);
 }
 

@@ -161,14 +161,9 @@ private:
     QFont m_editorFont;
     QList<QKeySequence> m_menuShortcuts;
     bool m_nextUndoRedoes = false;
-    // Rows are lower than a keyword's underline lies below their top: the
-    // marks of a changed row are repainted in the row below it too.
-    bool m_marksOverhang = false;
-    struct ChangedText {
-        int from = 0;
-        int to = 0;
-    };
-    ChangedText m_changed; // of the last edit
+    // Where the last edit's text ends: the marks of its paragraph's last row
+    // may reach into the row below, which is repainted too.
+    int m_changedEnd = 0;
     void repaintMarksBelowChange();
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont

@@ -213,8 +213,8 @@ void RecoveryTest::changesAreSyncedWithinASecond()
 
 void RecoveryTest::largePageGoesToDiskInPieces()
 {
-    // The kernel copies a write's bytes without giving the core away, so a
-    // repaint that wakes on that core waits for the whole write.
+    // A kernel without preemption gives the core away only between large
+    // pieces of one write, so a repaint that wakes on that core waits.
     app::SetRecoveryFileCalls({&measuredWrite, &::fdatasync});
     TestWindow test;
     test.window->recoveryJournal()->waitForDisk();

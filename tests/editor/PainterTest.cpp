@@ -327,8 +327,8 @@ private slots:
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPointSize(pointSize);
         m_editor->setEditorFont(font);
-        // Spelling waves lie below the keyword underline, partly on the row
-        // below at 10 pt too.
+        // Spelling waves lie below the keyword underline, on the row below
+        // where rows are short.
         auto *checker = new editor::SpellChecker({true, [] { return std::make_unique<QqEngine>(); }}, m_editor);
         m_editor->setSpellChecker(checker);
         QTRY_VERIFY(checker->isReady());
