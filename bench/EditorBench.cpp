@@ -510,8 +510,9 @@ qint64 residentKb()
 }
 
 // What the process holds after a 10 MB page is opened in the editor, its
-// rows counted and its end shown, and again after a width change (when the
-// editor itself makes a layout object for every paragraph). Run each alone
+// rows counted by the workers and its end shown, and again after a width
+// change. Qt keeps a layout object for every paragraph from the first width
+// change on; the row count makes them as it goes. Run each alone
 // (--benchmark_filter=BM_MemoryWith10MBPage/) so other figures' leftovers do
 // not count.
 void BM_MemoryWith10MBPage(benchmark::State &state)
@@ -525,7 +526,7 @@ void BM_MemoryWith10MBPage(benchmark::State &state)
             const QString text = tagDenseText(10 << 20);
             editor.widget->setText(text);
         }
-        editor.widget->displayLines().completeNow();
+        runLoop(60'000, [&] { return editor.widget->displayLines().isComplete(); });
         editor.widget->moveCursor(QTextCursor::End);
         editor.widget->viewport()->repaint();
         opened = residentKb();

@@ -649,6 +649,11 @@ void DisplayLines::dispatch()
                 continue;
             job->blocks.push_back(i);
             job->texts.push_back(block.text());
+            // Qt's layout gives every paragraph a layout object the first
+            // time the width changes, all at once, on fresh memory; making
+            // them here, a job at a time, keeps that change as quick as the
+            // later ones.
+            block.layout();
             m_rows[std::size_t(i)] = InFlight;
             chars += block.length();
             if (chars >= JobChars || int(job->blocks.size()) >= JobBlocks)
