@@ -568,8 +568,8 @@ Stroke strokeForCombo(const std::string &combo)
     return s;
 }
 
-// Presses and releases the stroke; returns the time the events left.
-double send(const Stroke &s)
+// Queues the presses and releases of the stroke without sending them.
+void queue(const Stroke &s)
 {
     for (KeyCode m : s.modifiers)
         XTestFakeKeyEvent(dpy, m, True, CurrentTime);
@@ -577,6 +577,12 @@ double send(const Stroke &s)
     XTestFakeKeyEvent(dpy, s.key, False, CurrentTime);
     for (auto it = s.modifiers.rbegin(); it != s.modifiers.rend(); ++it)
         XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+}
+
+// Presses and releases the stroke; returns the time the events left.
+double send(const Stroke &s)
+{
+    queue(s);
     const double t = nowMs();
     XFlush(dpy);
     return t;
@@ -633,10 +639,15 @@ struct TypingResult {
 // and after it: XSync returns once the server has handled the key, so the
 // damage events already queued by then come from earlier drawing. Those are
 // applied to `watch` and returned; every later change may answer the key,
-// however soon it comes (a light editor answers in well under 1 ms).
+// however soon it comes (a light editor answers in well under 1 ms). The
+// key and the sync leave in one write, so the server handles them together:
+// sent apart, a probe preempted between them let a quick answer to the key
+// arrive before the sync's reply, where it was taken for earlier drawing and
+// the key was timed to the next change on screen, half a second later.
 Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
 {
-    sent = send(s);
+    queue(s);
+    sent = nowMs();
     XSync(dpy, False);
     bool before = false;
     for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
