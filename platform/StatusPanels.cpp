@@ -27,6 +27,8 @@ StatusPanels::StatusPanels(const std::vector<PanelFormat> &panels, QWidget *pare
     m_row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (const PanelFormat &format : panels) {
         auto *label = new QLabel(m_row);
+        // A file name such as "<i>page.lrk" is shown as it is spelt.
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(format.alignment | Qt::AlignVCenter);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

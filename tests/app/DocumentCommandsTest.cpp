@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -81,6 +82,19 @@ private slots:
         QCOMPARE(readBytes(path), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf"));
     }
 
+    void aNameThatLooksLikeMarkupIsShownAsSpelt()
+    {
+        TestWindow w;
+        const QString path = w.folder.filePath(QStringLiteral("<i>page.lrk"));
+        writeBytes(path, QByteArray("text"));
+        QVERIFY(chooseFile([&] { w.press(Qt::CTRL | Qt::Key_O); }, path));
+        QCOMPARE(w.window->statusPanels->panelText(0), path);
+        // Read as markup, the name would be drawn as a shorter italic "page.lrk".
+        auto *panel = w.window->statusPanels->findChild<QLabel *>(QStringLiteral("panel0"));
+        QVERIFY(panel);
+        QVERIFY(panel->sizeHint().width() >= panel->fontMetrics().horizontalAdvance(path));
+    }
+
     void everyByteSurvivesARoundTrip()
     {
         TestWindow w;
@@ -94,7 +108,7 @@ private slots:
         writeBytes(path, bytes);
         QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
         QVERIFY(w.editor()->text().contains(QStringLiteral("\nПривет\n")));
-        QCOMPARE(w.editor()->lineCount(), w.editor()->lineCount()); // laid out without trouble
+        QCOMPARE(w.editor()->document()->blockCount(), 3);
         const QString copy = w.folder.filePath(QStringLiteral("copy.lrk"));
         QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, copy));
         QCOMPARE(readBytes(copy), bytes);
