@@ -725,11 +725,19 @@ TypingResult typeOneByOne(Watch &watch, int count, double gapMs, const std::stri
         bool unused = false;
         waitQuiet(watch, 25, nowMs() + 1000, unused);
         double t = 0;
-        sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t);
+        const Change before = sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t);
         double latency = -1;
+        // Damage reported before the key (a caret blink) is fetched and read
+        // from the screen only after the key's sync; an echo drawn by then is
+        // fetched and read with it, and reports no damage later. After 25 ms
+        // without a significant change, a significant one read there is that
+        // echo, drawn within the time taken so far. Waiting on timed the key
+        // to the next change instead, half a second or more later.
+        if (before.significant())
+            latency = nowMs() - t;
         const double deadline = t + timeoutMs;
         double when = 0;
-        while (waitDamage(deadline, rects, when)) {
+        while (latency < 0 && waitDamage(deadline, rects, when)) {
             if (watch.apply(rects).significant()) {
                 latency = when - t;
                 break;
