@@ -635,27 +635,18 @@ struct TypingResult {
     std::vector<double> latency;  // ms to the first screen change after each key; -1: none seen
 };
 
-// Sends a key and draws the line between what the screen did before it
-// and after it: XSync returns once the server has handled the key, so the
-// damage events already queued by then come from earlier drawing. Those are
-// applied to `watch` and returned; every later change may answer the key,
-// however soon it comes (a light editor answers in well under 1 ms). The
-// key and the sync leave in one write, so the server handles them together:
-// sent apart, a probe preempted between them let a quick answer to the key
-// arrive before the sync's reply, where it was taken for earlier drawing and
-// the key was timed to the next change on screen, half a second later.
-Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
+// Applies the damage whose events are already queued (after a sync: all
+// drawing the server handled before it) to `watch`. `queued` tells whether
+// there was any.
+Change applyQueuedDamage(Watch &watch, bool &queued)
 {
-    queue(s);
-    sent = nowMs();
-    XSync(dpy, False);
-    bool before = false;
+    queued = false;
     for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
         XEvent event;
         XNextEvent(dpy, &event);
-        before = before || event.type == damageEventBase + XDamageNotify;
+        queued = queued || event.type == damageEventBase + XDamageNotify;
     }
-    if (!before)
+    if (!queued)
         return {};
     XDamageSubtract(dpy, damage, None, damageRegion);
     int count = 0;
@@ -666,6 +657,42 @@ Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
     if (parts)
         XFree(parts);
     return watch.apply(rects);
+}
+
+// Sends a key and draws the line between what the screen did before it
+// and after it: XSync returns once the server has handled the key, so the
+// damage events already queued by then come from earlier drawing. Those are
+// applied to `watch` and returned; every later change may answer the key,
+// however soon it comes (a light editor answers in well under 1 ms).
+//
+// Damage is fetched and read from the screen only after its event, so an
+// echo drawn by then is read with it, and its own damage is cleared with
+// the earlier one: the key was then timed to the next change on screen
+// (the next key's echo, or half a second later). Drawing already reported
+// is therefore read before the key leaves, until a sync finds none (for at
+// most 20 ms), which leaves only what is drawn between two syncs; and the
+// key goes out in one write with its sync, so that a probe preempted
+// between them cannot widen that gap.
+Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
+{
+    Change earlier;
+    const auto take = [&] {
+        XSync(dpy, False);
+        bool queued = false;
+        const Change c = applyQueuedDamage(watch, queued);
+        if (c.count > 0) {
+            earlier.box = earlier.count > 0 ? earlier.box.unite(c.box) : c.box;
+            earlier.count += c.count;
+        }
+        return queued;
+    };
+    const double until = nowMs() + 20;
+    while (take() && nowMs() < until) {
+    }
+    queue(s);
+    sent = nowMs();
+    take();
+    return earlier;
 }
 
 // Types `count` letters at a fixed pace, as a person at a steady speed
@@ -727,9 +754,8 @@ TypingResult typeOneByOne(Watch &watch, int count, double gapMs, const std::stri
         double t = 0;
         const Change before = sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t);
         double latency = -1;
-        // Damage reported before the key (a caret blink) is fetched and read
-        // from the screen only after the key's sync; an echo drawn by then is
-        // fetched and read with it, and reports no damage later. After 25 ms
+        // Damage reported between the two syncs of the key (a caret blink)
+        // is read with any echo drawn by then (see sendAndCut). After 25 ms
         // without a significant change, a significant one read there is that
         // echo, drawn within the time taken so far. Waiting on timed the key
         // to the next change instead, half a second or more later.
