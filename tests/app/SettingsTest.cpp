@@ -3,8 +3,11 @@
 #include "app/BrowserHost.h"
 #include "platform/StatusPanels.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QMessageBox>
 #include <QTabBar>
@@ -43,7 +46,8 @@ class SettingsTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
+    // A folder name that looks like markup: messages naming the file show it as spelt.
+    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/<i>settings-XXXXXX")};
     QString path() const { return m_folder.filePath(QStringLiteral("Settings.ini")); }
 
     std::unique_ptr<app::MainWindow> makeWindow() const
@@ -190,6 +194,10 @@ private slots:
         const ModalOutcome outcome = withModal<QMessageBox>([&] { window.reset(); }, [&](QMessageBox *box) {
             matched = box->text() == QStringLiteral("Unable to write to %1.").arg(path())
                 && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
+            // What is drawn, and read out, is the path with its "<i>".
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QAccessibleInterface *read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+            matched = matched && read && read->text(QAccessible::Name).contains(QStringLiteral("<i>settings-"));
             box->accept();
         });
         QVERIFY(outcome);
