@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -51,7 +52,10 @@ protected:
 };
 
 // A process killed while it writes leaves either the old or the new file,
-// whole, and nothing else: the temporary file has no name until it is complete.
+// whole, and nothing else but, at most, its whole temporary: the temporary
+// file has no name until it is complete, and is named just before the
+// rename. A kill between the two leaves it for the next program's replace
+// to remove (NextReplaceRemovesStaleTemporariesOnly).
 TEST_F(FileReplaceTest, KilledWriterLeavesNoPartialOrStrayFile)
 {
     const QByteArray filler = "[Foreign]\r\n" + QByteArray(8 << 20, 'z') + "\r\n";
@@ -80,10 +84,20 @@ TEST_F(FileReplaceTest, KilledWriterLeavesNoPartialOrStrayFile)
         ::waitpid(child, nullptr, 0);
         ::close(ready[0]);
 
-        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Settings.ini")}) << "trial " << trial;
+        const auto whole = [](const QByteArray &bytes) {
+            return bytes.endsWith("[Position]\r\nLeft=0\r\n") || bytes.endsWith("[Position]\r\nLeft=1\r\n");
+        };
+        QStringList strays = folderEntries();
+        EXPECT_TRUE(strays.removeOne(QStringLiteral("Settings.ini"))) << "trial " << trial;
+        EXPECT_LE(strays.size(), 1) << "trial " << trial;
+        static const QRegularExpression temporary(QStringLiteral("^Settings\\.ini\\.[A-Za-z]{6}$"));
+        for (const QString &stray : strays) {
+            EXPECT_TRUE(temporary.match(stray).hasMatch()) << "trial " << trial << ": " << stray.toStdString();
+            EXPECT_TRUE(whole(readAll(folder.filePath(stray)))) << "trial " << trial << ": " << stray.toStdString();
+            QFile::remove(folder.filePath(stray));
+        }
         const QByteArray contents = readAll(path);
-        EXPECT_TRUE(contents == filler || contents.endsWith("[Position]\r\nLeft=0\r\n")
-                    || contents.endsWith("[Position]\r\nLeft=1\r\n"))
+        EXPECT_TRUE(contents == filler || whole(contents))
             << "trial " << trial << ": " << contents.size() << " bytes";
     }
 }
