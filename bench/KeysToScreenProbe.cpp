@@ -673,10 +673,11 @@ Change applyQueuedDamage(Watch &watch, bool &queued)
 // most 20 ms), which leaves only what is drawn between two syncs; and the
 // key goes out in one write with its sync, so that a probe preempted
 // between them cannot widen that gap.
-Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
+// `late` is the part read after the key's sync.
+Change sendAndCut(const Stroke &s, Watch &watch, double &sent, Change *late = nullptr)
 {
     Change earlier;
-    const auto take = [&] {
+    const auto take = [&](Change *part) {
         XSync(dpy, False);
         bool queued = false;
         const Change c = applyQueuedDamage(watch, queued);
@@ -684,14 +685,16 @@ Change sendAndCut(const Stroke &s, Watch &watch, double &sent)
             earlier.box = earlier.count > 0 ? earlier.box.unite(c.box) : c.box;
             earlier.count += c.count;
         }
+        if (part)
+            *part = c;
         return queued;
     };
     const double until = nowMs() + 20;
-    while (take() && nowMs() < until) {
+    while (take(nullptr) && nowMs() < until) {
     }
     queue(s);
     sent = nowMs();
-    take();
+    take(late);
     return earlier;
 }
 
@@ -752,14 +755,15 @@ TypingResult typeOneByOne(Watch &watch, int count, double gapMs, const std::stri
         bool unused = false;
         waitQuiet(watch, 25, nowMs() + 1000, unused);
         double t = 0;
-        const Change before = sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t);
+        Change late;
+        sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t, &late);
         double latency = -1;
         // Damage reported between the two syncs of the key (a caret blink)
         // is read with any echo drawn by then (see sendAndCut). After 25 ms
         // without a significant change, a significant one read there is that
         // echo, drawn within the time taken so far. Waiting on timed the key
         // to the next change instead, half a second or more later.
-        if (before.significant())
+        if (late.significant())
             latency = nowMs() - t;
         const double deadline = t + timeoutMs;
         double when = 0;
