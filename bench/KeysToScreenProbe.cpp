@@ -218,6 +218,19 @@ Atom atom(const char *name)
     return XInternAtom(dpy, name, False);
 }
 
+// Takes the damage accumulated so far, as rectangles on the root window,
+// and clears it, so that the next drawing is reported again.
+void takeDamage(std::vector<Rect> &rects)
+{
+    XDamageSubtract(dpy, damage, None, damageRegion);
+    int count = 0;
+    XRectangle *parts = XFixesFetchRegion(dpy, damageRegion, &count);
+    for (int i = 0; i < count; ++i)
+        rects.push_back({parts[i].x, parts[i].y, parts[i].width, parts[i].height});
+    if (parts)
+        XFree(parts);
+}
+
 // Damage reported since the last call, as rectangles on the root window.
 // Waits until `deadline` for the first report; `when` is the time it was read.
 bool waitDamage(double deadline, std::vector<Rect> &rects, double &when)
@@ -234,13 +247,7 @@ bool waitDamage(double deadline, std::vector<Rect> &rects, double &when)
             }
         }
         if (got) {
-            XDamageSubtract(dpy, damage, None, damageRegion);
-            int count = 0;
-            XRectangle *parts = XFixesFetchRegion(dpy, damageRegion, &count);
-            for (int i = 0; i < count; ++i)
-                rects.push_back({parts[i].x, parts[i].y, parts[i].width, parts[i].height});
-            if (parts)
-                XFree(parts);
+            takeDamage(rects);
             return true;
         }
         const double left = deadline - nowMs();
@@ -648,14 +655,8 @@ Change applyQueuedDamage(Watch &watch, bool &queued)
     }
     if (!queued)
         return {};
-    XDamageSubtract(dpy, damage, None, damageRegion);
-    int count = 0;
-    XRectangle *parts = XFixesFetchRegion(dpy, damageRegion, &count);
     std::vector<Rect> rects;
-    for (int i = 0; i < count; ++i)
-        rects.push_back({parts[i].x, parts[i].y, parts[i].width, parts[i].height});
-    if (parts)
-        XFree(parts);
+    takeDamage(rects);
     return watch.apply(rects);
 }
 
@@ -672,8 +673,8 @@ Change applyQueuedDamage(Watch &watch, bool &queued)
 // is therefore read before the key leaves, until a sync finds none (for at
 // most 20 ms), which leaves only what is drawn between two syncs; and the
 // key goes out in one write with its sync, so that a probe preempted
-// between them cannot widen that gap.
-// `late` is the part read after the key's sync.
+// between them cannot widen that gap. `late`, when given, is the part read
+// after the key's sync.
 Change sendAndCut(const Stroke &s, Watch &watch, double &sent, Change *late = nullptr)
 {
     Change earlier;
