@@ -661,41 +661,27 @@ Change applyQueuedDamage(Watch &watch, bool &queued)
 }
 
 // Sends a key and draws the line between what the screen did before it
-// and after it: XSync returns once the server has handled the key, so the
-// damage events already queued by then come from earlier drawing. Those are
-// applied to `watch` and returned; every later change may answer the key,
-// however soon it comes (a light editor answers in well under 1 ms).
-//
-// Damage is fetched and read from the screen only after its event, so an
-// echo drawn by then is read with it, and its own damage is cleared with
-// the earlier one: the key was then timed to the next change on screen
-// (the next key's echo, or half a second later). Drawing already reported
-// is therefore read before the key leaves, until a sync finds none (for at
-// most 20 ms), which leaves only what is drawn between two syncs; and the
-// key goes out in one write with its sync, so that a probe preempted
-// between them cannot widen that gap. `late`, when given, is the part read
-// after the key's sync.
-Change sendAndCut(const Stroke &s, Watch &watch, double &sent, Change *late = nullptr)
+// and after it. Damage is fetched and read from the screen only after its
+// event, so an echo drawn while earlier damage was still being read was
+// read with it, its own damage cleared with it, and the key timed to the
+// next change on the screen. So the server is held (XGrabServer) while
+// the drawing already done is read: no program draws in the meantime, and
+// the key, the release of the server and a sync leave in one write. What
+// was drawn before the key is returned; `after`, when given, is what was
+// read at the sync after it, which can only be drawn after the key.
+Change sendAndCut(const Stroke &s, Watch &watch, double &sent, Change *after = nullptr)
 {
-    Change earlier;
-    const auto take = [&](Change *part) {
-        XSync(dpy, False);
-        bool queued = false;
-        const Change c = applyQueuedDamage(watch, queued);
-        if (c.count > 0) {
-            earlier.box = earlier.count > 0 ? earlier.box.unite(c.box) : c.box;
-            earlier.count += c.count;
-        }
-        if (part)
-            *part = c;
-        return queued;
-    };
-    const double until = nowMs() + 20;
-    while (take(nullptr) && nowMs() < until) {
-    }
+    XGrabServer(dpy);
+    XSync(dpy, False);
+    bool queued = false;
+    const Change earlier = applyQueuedDamage(watch, queued);
     queue(s);
+    XUngrabServer(dpy);
     sent = nowMs();
-    take(late);
+    XSync(dpy, False);
+    const Change late = applyQueuedDamage(watch, queued);
+    if (after)
+        *after = late;
     return earlier;
 }
 
@@ -717,7 +703,9 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
     while (next < count || !pending.empty()) {
         const double due = start + next * intervalMs;
         if (next < count && nowMs() >= due) {
-            const Change earlier = sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch, lastSent);
+            Change after;
+            const Change earlier =
+                sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch, lastSent, &after);
             if (earlier.significant()) {
                 // Drawn before this key reached the program: it answers the keys before it.
                 for (int k : pending)
@@ -727,6 +715,12 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
             result.sent[std::size_t(next)] = lastSent;
             pending.push_back(next);
             ++next;
+            if (after.significant()) {
+                const double when = nowMs();
+                for (int k : pending)
+                    result.latency[std::size_t(k)] = when - result.sent[std::size_t(k)];
+                pending.clear();
+            }
             continue;
         }
         const double deadline = next < count ? due : lastSent + tailMs;
@@ -759,11 +753,7 @@ TypingResult typeOneByOne(Watch &watch, int count, double gapMs, const std::stri
         Change late;
         sendAndCut(strokeForChar(letters[std::size_t(k) % letters.size()]), watch, t, &late);
         double latency = -1;
-        // Damage reported between the two syncs of the key (a caret blink)
-        // is read with any echo drawn by then (see sendAndCut). After 25 ms
-        // without a significant change, a significant one read there is that
-        // echo, drawn within the time taken so far. Waiting on timed the key
-        // to the next change instead, half a second or more later.
+        // Drawn after the key left and read at its sync (see sendAndCut).
         if (late.significant())
             latency = nowMs() - t;
         const double deadline = t + timeoutMs;
