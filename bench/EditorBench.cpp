@@ -156,12 +156,12 @@ void BM_Recount10MBAfterResize(benchmark::State &state)
 }
 BENCHMARK(BM_Recount10MBAfterResize)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// Each iteration types one character at the end: the key goes down and up,
+// Each iteration types one character at `where`: the key goes down and up,
 // the caret panels are updated and the repaint is done.
-void typeAtTheEnd(Editor &editor, benchmark::State &state)
+void typeAt(Editor &editor, benchmark::State &state, QTextCursor::MoveOperation where)
 {
     editor.widget->setFocus();
-    editor.widget->moveCursor(QTextCursor::End);
+    editor.widget->moveCursor(where);
     QApplication::processEvents();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -171,6 +171,11 @@ void typeAtTheEnd(Editor &editor, benchmark::State &state)
         editor.widget->viewport()->repaint();
     }
     state.counters["caretLine"] = editor.status->panelText(1).toDouble();
+}
+
+void typeAtTheEnd(Editor &editor, benchmark::State &state)
+{
+    typeAt(editor, state, QTextCursor::End);
 }
 
 // One keystroke at the end of 10 MB with word wrap on: the character goes in,
@@ -391,6 +396,18 @@ double exactSince(Editor &editor, const CountWatch &watch)
         --first;
     return watch.panel[first].first;
 }
+
+// The same at the start of a page of 10 and of 50 MB, its rows counted by
+// the workers as after an Open: above every other paragraph a key costs
+// the same whatever the page's length.
+void BM_KeystrokeAtStart(benchmark::State &state)
+{
+    Editor editor(1280, 1024);
+    editor.widget->setPlainText(tagDenseText(qsizetype(state.range(0)) << 20));
+    runLoop(120'000, [&] { return editor.widget->displayLines().isComplete(); });
+    typeAt(editor, state, QTextCursor::Start);
+}
+BENCHMARK(BM_KeystrokeAtStart)->ArgName("MB")->Arg(10)->Arg(50)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // Keys right after a 10 MB page is opened in a 700-pixel window with word
 // wrap on, while its rows are still being counted.

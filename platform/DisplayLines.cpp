@@ -37,6 +37,21 @@ constexpr int EditedBlocksLimit = 32;
 // millisecond of shaping.
 constexpr qsizetype LocateCharBudget = 8192;
 
+// Replaces `removed` entries at `first` with `with`, moving the entries
+// after them only when the count changes: a key in the first paragraph of
+// a long page then touches only that paragraph's entries.
+template <typename T>
+void splice(std::vector<T> &v, std::size_t first, std::size_t removed, const std::vector<T> &with)
+{
+    const std::size_t common = std::min(removed, with.size());
+    std::copy_n(with.begin(), common, v.begin() + std::ptrdiff_t(first));
+    const auto at = v.begin() + std::ptrdiff_t(first + common);
+    if (with.size() > removed)
+        v.insert(at, with.begin() + std::ptrdiff_t(common), with.end());
+    else
+        v.erase(at, at + std::ptrdiff_t(removed - common));
+}
+
 // Characters whose width alone decides the row: no tabs or controls, no
 // combining marks or surrogates, whose placement depends on their neighbours.
 bool isPlainWidthChar(char16_t ch)
@@ -341,22 +356,22 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
         resetAll();
         return;
     }
-    const auto erased = m_rows.begin() + first;
-    m_unknown -= int(std::count_if(erased, m_rows.begin() + lastOld + 1, [](int rows) { return rows < 0; }));
-    m_rows.erase(erased, m_rows.begin() + lastOld + 1);
+    const std::size_t removed = std::size_t(lastOld - first + 1);
+    m_unknown -= int(std::count_if(m_rows.begin() + first, m_rows.begin() + first + std::ptrdiff_t(removed),
+                                   [](int rows) { return rows < 0; }));
     const int added = lastNew - first + 1;
-    m_rows.insert(m_rows.begin() + first, std::size_t(added), m_geometry.wrap ? Unknown : 1);
+    const std::vector<int> rows(std::size_t(added), m_geometry.wrap ? Unknown : 1);
+    splice(m_rows, std::size_t(first), removed, rows);
     if (m_geometry.wrap)
         m_unknown += added;
     m_prefix.resize(m_rows.size() + 1);
     m_prefixValid = std::min(m_prefixValid, first);
-    m_guess.erase(m_guess.begin() + first, m_guess.begin() + lastOld + 1);
     std::vector<float> guesses;
     guesses.reserve(std::size_t(added));
     for (QTextBlock block = firstBlock; int(guesses.size()) < added && block.isValid(); block = block.next())
         guesses.push_back(guessRows(block.length() - 1));
     guesses.resize(std::size_t(added), 1.0f);
-    m_guess.insert(m_guess.begin() + first, guesses.begin(), guesses.end());
+    splice(m_guess, std::size_t(first), removed, guesses);
     m_guessPrefix.resize(m_guess.size() + 1);
     m_guessPrefixValid = std::min(m_guessPrefixValid, first);
     m_scan = std::min(m_scan, first);
