@@ -98,7 +98,44 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
     if (ascii && text.size() * qsizetype(metrics.maxWidth() + 1) + room <= format.width)
         return format.width;
-    return std::max(format.width, metrics.horizontalAdvance(text) + room);
+    return std::max(format.width, textWidth(label, text) + room);
+}
+
+// The caret's numbers change at every key. In a font whose digits share one
+// width (most interface fonts) a number is as wide as any other of its
+// shape, so each shape is measured once rather than shaped at every key.
+int StatusPanels::textWidth(const QLabel *label, const QString &text) const
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const bool number = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) {
+        return (ch >= u'0' && ch <= u'9') || ch == u'~';
+    });
+    if (!number)
+        return metrics.horizontalAdvance(text);
+    if (!m_digitsMeasured || label->font() != m_measuredFont) {
+        m_measuredFont = label->font();
+        m_digitsMeasured = true;
+        m_numberWidths.clear();
+        // Every digit alike, alone, after one another and after a "~".
+        const QString digits = QStringLiteral("0123456789");
+        const int ten = metrics.horizontalAdvance(QString(10, u'0'));
+        const int tilde = metrics.horizontalAdvance(QStringLiteral("~0"));
+        m_evenDigits = metrics.horizontalAdvance(digits) == ten
+            && std::all_of(digits.begin(), digits.end(), [&](QChar digit) {
+                   return metrics.horizontalAdvance(QString(10, digit)) == ten
+                       && metrics.horizontalAdvance(QStringLiteral("~") + digit) == tilde;
+               });
+    }
+    if (!m_evenDigits)
+        return metrics.horizontalAdvance(text);
+    QString shape = text;
+    std::replace_if(shape.begin(), shape.end(), [](QChar ch) { return ch != u'~'; }, u'0');
+    const auto known = m_numberWidths.constFind(shape);
+    if (known != m_numberWidths.constEnd())
+        return *known;
+    const int width = metrics.horizontalAdvance(text);
+    m_numberWidths.insert(shape, width);
+    return width;
 }
 
 void StatusPanels::reserveRoom()

@@ -3,6 +3,8 @@
 // A status bar split into fixed panels, each with its own width and
 // alignment, written and read by index.
 
+#include <QFont>
+#include <QHash>
 #include <QStatusBar>
 
 #include <vector>
@@ -41,6 +43,7 @@ protected:
 
 private:
     int fittingWidth(std::size_t index, const QString &text) const;
+    int textWidth(const QLabel *label, const QString &text) const;
     void reserveRoom();
     // Measures every panel's text, then places them.
     void arrangePanels();
@@ -51,6 +54,12 @@ private:
     std::vector<QLabel *> m_panels;
     QWidget *m_row = nullptr;
     std::vector<int> m_fitting; // each panel's width for its present text
+    // Widths of numbers by their shape (each digit taken as "0"), kept while
+    // the digits of m_measuredFont share one width.
+    mutable QHash<QString, int> m_numberWidths;
+    mutable QFont m_measuredFont;
+    mutable bool m_digitsMeasured = false;
+    mutable bool m_evenDigits = false;
 };
 
 } // namespace platform

@@ -178,6 +178,15 @@ private slots:
         window.statusPanels->setPanelText(1, QStringLiteral("12"));
         QCOMPARE(geometry(1).width(), 30);
         QCOMPARE(geometry(2).x(), 484);
+
+        // Numbers of one shape after one another are each as wide as their
+        // own text needs, with or without the estimate's "~".
+        const int room = 2 * line->frameWidth() + 2 * line->margin() + line->fontMetrics().averageCharWidth();
+        for (const QString &number : {QStringLiteral("111111"), QStringLiteral("888888"), QStringLiteral("~111111"),
+                                      QStringLiteral("~888888"), QStringLiteral("1~1"), QStringLiteral("~")}) {
+            window.statusPanels->setPanelText(1, number);
+            QCOMPARE(geometry(1).width(), std::max(30, line->fontMetrics().horizontalAdvance(number) + room));
+        }
     }
 
     // The line, column and last panels stay whole inside the status bar at
