@@ -90,15 +90,37 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
     if (!format.growsToFitText)
         return format.width;
     const QLabel *label = m_panels[index];
-    const QFontMetrics metrics = label->fontMetrics();
-    const int room = 2 * label->frameWidth() + 2 * label->margin() + metrics.averageCharWidth();
+    const FontMeasures &measures = measuresFor(label);
+    const int room = 2 * label->frameWidth() + 2 * label->margin() + measures.averageCharWidth;
     // An ASCII text (the font's own characters, no fallback's) that fits even
     // in the font's widest characters, rounded up, is not measured: the
     // caret's numbers, at every key.
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (ascii && text.size() * qsizetype(metrics.maxWidth() + 1) + room <= format.width)
+    if (ascii && text.size() * qsizetype(measures.maxWidth + 1) + room <= format.width)
         return format.width;
     return std::max(format.width, textWidth(label, text) + room);
+}
+
+StatusPanels::FontMeasures &StatusPanels::measuresFor(const QLabel *label) const
+{
+    if (m_measures && m_measures->font == label->font() && m_measures->dpi == label->logicalDpiY())
+        return *m_measures;
+    const QFontMetrics metrics = label->fontMetrics();
+    FontMeasures &measures = m_measures.emplace();
+    measures.font = label->font();
+    measures.dpi = label->logicalDpiY();
+    measures.averageCharWidth = metrics.averageCharWidth();
+    measures.maxWidth = metrics.maxWidth();
+    // Every digit alike, alone, after one another and after a "~".
+    const QString digits = QStringLiteral("0123456789");
+    const int ten = metrics.horizontalAdvance(QString(10, u'0'));
+    const int tilde = metrics.horizontalAdvance(QStringLiteral("~0"));
+    measures.evenDigits = metrics.horizontalAdvance(digits) == ten
+        && std::all_of(digits.begin(), digits.end(), [&](QChar digit) {
+               return metrics.horizontalAdvance(QString(10, digit)) == ten
+                   && metrics.horizontalAdvance(QStringLiteral("~") + digit) == tilde;
+           });
+    return measures;
 }
 
 // The caret's numbers change at every key. In a font whose digits share one
@@ -106,35 +128,19 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
 // shape, so each shape is measured once rather than shaped at every key.
 int StatusPanels::textWidth(const QLabel *label, const QString &text) const
 {
-    const QFontMetrics metrics = label->fontMetrics();
+    FontMeasures &measures = measuresFor(label);
     const bool number = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) {
         return (ch >= u'0' && ch <= u'9') || ch == u'~';
     });
-    if (!number)
-        return metrics.horizontalAdvance(text);
-    if (!m_digitsMeasured || label->font() != m_measuredFont) {
-        m_measuredFont = label->font();
-        m_digitsMeasured = true;
-        m_numberWidths.clear();
-        // Every digit alike, alone, after one another and after a "~".
-        const QString digits = QStringLiteral("0123456789");
-        const int ten = metrics.horizontalAdvance(QString(10, u'0'));
-        const int tilde = metrics.horizontalAdvance(QStringLiteral("~0"));
-        m_evenDigits = metrics.horizontalAdvance(digits) == ten
-            && std::all_of(digits.begin(), digits.end(), [&](QChar digit) {
-                   return metrics.horizontalAdvance(QString(10, digit)) == ten
-                       && metrics.horizontalAdvance(QStringLiteral("~") + digit) == tilde;
-               });
-    }
-    if (!m_evenDigits)
-        return metrics.horizontalAdvance(text);
+    if (!number || !measures.evenDigits)
+        return label->fontMetrics().horizontalAdvance(text);
     QString shape = text;
     std::replace_if(shape.begin(), shape.end(), [](QChar ch) { return ch != u'~'; }, u'0');
-    const auto known = m_numberWidths.constFind(shape);
-    if (known != m_numberWidths.constEnd())
+    const auto known = measures.numberWidths.constFind(shape);
+    if (known != measures.numberWidths.constEnd())
         return *known;
-    const int width = metrics.horizontalAdvance(text);
-    m_numberWidths.insert(shape, width);
+    const int width = label->fontMetrics().horizontalAdvance(text);
+    measures.numberWidths.insert(shape, width);
     return width;
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStatusBar>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -42,7 +43,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the panels' font gives every measure: read once per font and
+    // screen resolution.
+    struct FontMeasures {
+        QFont font;
+        int dpi = 0;
+        int averageCharWidth = 0;
+        int maxWidth = 0;
+        // The digits share one width: a number is then as wide as any other
+        // of its shape (each digit taken as "0").
+        bool evenDigits = false;
+        QHash<QString, int> numberWidths; // by shape, while evenDigits
+    };
+
     int fittingWidth(std::size_t index, const QString &text) const;
+    FontMeasures &measuresFor(const QLabel *label) const;
     int textWidth(const QLabel *label, const QString &text) const;
     void reserveRoom();
     // Measures every panel's text, then places them.
@@ -54,12 +69,7 @@ private:
     std::vector<QLabel *> m_panels;
     QWidget *m_row = nullptr;
     std::vector<int> m_fitting; // each panel's width for its present text
-    // Widths of numbers by their shape (each digit taken as "0"), kept while
-    // the digits of m_measuredFont share one width.
-    mutable QHash<QString, int> m_numberWidths;
-    mutable QFont m_measuredFont;
-    mutable bool m_digitsMeasured = false;
-    mutable bool m_evenDigits = false;
+    mutable std::optional<FontMeasures> m_measures;
 };
 
 } // namespace platform
