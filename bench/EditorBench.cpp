@@ -173,11 +173,6 @@ void typeAt(Editor &editor, benchmark::State &state, QTextCursor::MoveOperation 
     state.counters["caretLine"] = editor.status->panelText(1).toDouble();
 }
 
-void typeAtTheEnd(Editor &editor, benchmark::State &state)
-{
-    typeAt(editor, state, QTextCursor::End);
-}
-
 // One keystroke at the end of 10 MB with word wrap on: the character goes in,
 // the caret panels are updated and the repaint is done.
 void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
@@ -185,7 +180,7 @@ void BM_KeystrokeAtEndOf10MB(benchmark::State &state)
     Editor editor(1280, 1024);
     editor.widget->setPlainText(tagDenseText(10 << 20));
     editor.widget->displayLines().completeNow();
-    typeAtTheEnd(editor, state);
+    typeAt(editor, state, QTextCursor::End);
     state.counters["lines"] = editor.widget->lineCount();
 }
 BENCHMARK(BM_KeystrokeAtEndOf10MB)->Unit(benchmark::kMillisecond);
@@ -196,7 +191,7 @@ void BM_KeystrokeInLongParagraph(benchmark::State &state)
 {
     Editor editor(1280, 1024);
     editor.widget->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    typeAtTheEnd(editor, state);
+    typeAt(editor, state, QTextCursor::End);
 }
 BENCHMARK(BM_KeystrokeInLongParagraph)->Unit(benchmark::kMillisecond);
 
@@ -228,7 +223,7 @@ void BM_KeystrokeSpelling(benchmark::State &state)
     } else {
         editor.widget->setPlainText(tagDenseText(100'000).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
-    typeAtTheEnd(editor, state);
+    typeAt(editor, state, QTextCursor::End);
 }
 BENCHMARK(BM_KeystrokeSpelling)
     ->ArgNames({"longParagraph", "spelling"})

@@ -643,11 +643,10 @@ struct TypingResult {
 };
 
 // Applies the damage whose events are already queued (after a sync: all
-// drawing the server handled before it) to `watch`. `queued` tells whether
-// there was any.
-Change applyQueuedDamage(Watch &watch, bool &queued)
+// drawing the server handled before it) to `watch`.
+Change applyQueuedDamage(Watch &watch)
 {
-    queued = false;
+    bool queued = false;
     for (int n = XEventsQueued(dpy, QueuedAlready); n > 0; --n) {
         XEvent event;
         XNextEvent(dpy, &event);
@@ -673,13 +672,12 @@ Change sendAndCut(const Stroke &s, Watch &watch, double &sent, Change *after = n
 {
     XGrabServer(dpy);
     XSync(dpy, False);
-    bool queued = false;
-    const Change earlier = applyQueuedDamage(watch, queued);
+    const Change earlier = applyQueuedDamage(watch);
     queue(s);
     XUngrabServer(dpy);
     sent = nowMs();
     XSync(dpy, False);
-    const Change late = applyQueuedDamage(watch, queued);
+    const Change late = applyQueuedDamage(watch);
     if (after)
         *after = late;
     return earlier;

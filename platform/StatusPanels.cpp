@@ -90,7 +90,7 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
     if (!format.growsToFitText)
         return format.width;
     const QLabel *label = m_panels[index];
-    const FontMeasures &measures = measuresFor(label);
+    FontMeasures &measures = measuresFor(label);
     const int room = 2 * label->frameWidth() + 2 * label->margin() + measures.averageCharWidth;
     // An ASCII text (the font's own characters, no fallback's) that fits even
     // in the font's widest characters, rounded up, is not measured: the
@@ -98,7 +98,7 @@ int StatusPanels::fittingWidth(std::size_t index, const QString &text) const
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
     if (ascii && text.size() * qsizetype(measures.maxWidth + 1) + room <= format.width)
         return format.width;
-    return std::max(format.width, textWidth(label, text) + room);
+    return std::max(format.width, textWidth(label, measures, text) + room);
 }
 
 StatusPanels::FontMeasures &StatusPanels::measuresFor(const QLabel *label) const
@@ -126,9 +126,8 @@ StatusPanels::FontMeasures &StatusPanels::measuresFor(const QLabel *label) const
 // The caret's numbers change at every key. In a font whose digits share one
 // width (most interface fonts) a number is as wide as any other of its
 // shape, so each shape is measured once rather than shaped at every key.
-int StatusPanels::textWidth(const QLabel *label, const QString &text) const
+int StatusPanels::textWidth(const QLabel *label, FontMeasures &measures, const QString &text) const
 {
-    FontMeasures &measures = measuresFor(label);
     const bool number = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) {
         return (ch >= u'0' && ch <= u'9') || ch == u'~';
     });

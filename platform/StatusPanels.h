@@ -58,7 +58,7 @@ private:
 
     int fittingWidth(std::size_t index, const QString &text) const;
     FontMeasures &measuresFor(const QLabel *label) const;
-    int textWidth(const QLabel *label, const QString &text) const;
+    int textWidth(const QLabel *label, FontMeasures &measures, const QString &text) const;
     void reserveRoom();
     // Measures every panel's text, then places them.
     void arrangePanels();
