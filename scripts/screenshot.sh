@@ -28,7 +28,7 @@ iconv -f UTF-8 -t WINDOWS-1251 > "$work/Пример.lrk" <<'PAGE'
 Схема проезда — файл ^f2048^.
 PAGE
 
-Xvfb "$display" -screen 0 800x500x24 -nolisten tcp >/dev/null 2>&1 & x_pid=$!
+Xvfb "$display" -screen 0 800x500x24 -nolisten tcp -noreset >/dev/null 2>&1 & x_pid=$!
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 & wm_pid=$!

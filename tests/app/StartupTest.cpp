@@ -3,6 +3,8 @@
 
 #include "support/ProcessSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,23 +23,24 @@ namespace {
 // A user id without a password entry, for a run without any home folder.
 constexpr uid_t HomelessUser = 48213;
 
-// An X server of the test's own, without a window manager.
+// An X server of the test's own, without a window manager. Its number is
+// picked here and held by the server's lock file: servers that pick their own
+// (-displayfd) take no lock, so two starting together can share one. It does
+// not reset when the probe that found it ready disconnects: a client that
+// connects during a reset is turned away.
 class XServer
 {
 public:
     XServer()
     {
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp")});
-        if (!m_process.waitForStarted())
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
+        const qint64 first = QCoreApplication::applicationPid() % 500;
+        for (int offset = 0; offset < 100 && display.isEmpty(); ++offset) {
+            const int number = int(1000 + (first + offset) % 500);
+            if (QFile::exists(lockFile(number)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            if (start(number))
+                display = QStringLiteral(":%1").arg(number);
         }
-        const QByteArray number = m_process.readLine().trimmed();
-        if (!number.isEmpty())
-            display = QStringLiteral(":") + QString::fromLatin1(number);
     }
     ~XServer()
     {
@@ -48,6 +51,39 @@ public:
     QString display;
 
 private:
+    static QString lockFile(int number) { return QStringLiteral("/tmp/.X%1-lock").arg(number); }
+
+    // Starts the server on `number`; false when another server holds it.
+    bool start(int number)
+    {
+        const QString name = QStringLiteral(":%1").arg(number);
+        m_process.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_process.waitForStarted())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), name);
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            // The server exits when the lock is another's.
+            if (m_process.waitForFinished(50))
+                return false;
+            QFile lock(lockFile(number));
+            if (!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != m_process.processId())
+                continue;
+            QProcess probe;
+            probe.setProcessEnvironment(environment);
+            probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0"),
+                                                  QStringLiteral("WM_NAME")});
+            if (probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+                return true;
+        }
+        m_process.kill();
+        m_process.waitForFinished();
+        return false;
+    }
+
     QProcess m_process;
 };
 
@@ -103,6 +139,21 @@ class StartupTest : public QObject
         return environment;
     }
 
+    // Waits for the editor's window named `title` on `display`; fails at once,
+    // with what the editor printed, when the editor ends first.
+    static void waitForWindow(QProcess &editor, const QString &display, const QString &title)
+    {
+        QDeadlineTimer deadline(60000);
+        while (windowsNamed(display, title).isEmpty()) {
+            if (editor.state() == QProcess::NotRunning || editor.waitForFinished(50)) {
+                QFAIL(qPrintable(QStringLiteral("the editor ended (status %1) before its window showed: %2")
+                                     .arg(editor.exitCode())
+                                     .arg(QString::fromLocal8Bit(editor.readAllStandardError()))));
+            }
+            QVERIFY2(!deadline.hasExpired(), "the editor's window did not show");
+        }
+    }
+
     // Ends the editor as a logout does, and waits for it.
     static void endEditor(QProcess &editor)
     {
@@ -124,8 +175,10 @@ private slots:
     // No X server answers: one line says so, and the program fails.
     void unreachableDisplayEndsWithOneLine()
     {
-        int number = 99;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        // Above the numbers that the other tests' servers take (xvfb-run's from 99 on).
+        int number = int(3000 + QCoreApplication::applicationPid() % 1000);
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             ++number;
         const QString display = QStringLiteral(":%1").arg(number);
         QProcessEnvironment env = environment();
@@ -139,8 +192,8 @@ private slots:
             QVERIFY(editor.waitForFinished(60000));
             QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
             QCOMPARE(editor.exitCode(), 1);
-            QCOMPARE(linesOf(editor.readAllStandardError()),
-                     QStringList{QStringLiteral("larkspire-editor: cannot open the display ") + display});
+            QCOMPARE(linesOf(editor.readAllStandardError()).join(QLatin1Char('\n')),
+                     QStringLiteral("larkspire-editor: cannot open the display ") + display);
         }
     }
 
@@ -166,8 +219,9 @@ private slots:
         const QString address = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
         QVERIFY(address.contains(QLatin1String("%20")));
         editor.start(m_bin + QStringLiteral("/larkspire-editor"), {address});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !windowsNamed(server.display, QStringLiteral("my page #1.lrk - Larkspire Page Editor")).isEmpty(), 60000);
+        waitForWindow(editor, server.display, QStringLiteral("my page #1.lrk - Larkspire Page Editor"));
+        if (QTest::currentTestFailed())
+            return;
         endEditor(editor);
     }
 
@@ -197,8 +251,9 @@ private slots:
                 ::_exit(125);
         });
         editor.start(m_bin + QStringLiteral("/larkspire-editor"), {});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !windowsNamed(server.display, QStringLiteral("Без имени.lrk - Larkspire Page Editor")).isEmpty(), 60000);
+        waitForWindow(editor, server.display, QStringLiteral("Без имени.lrk - Larkspire Page Editor"));
+        if (QTest::currentTestFailed())
+            return;
         endEditor(editor);
         const QStringList errors = linesOf(editor.readAllStandardError());
         QCOMPARE(errors.count(QStringLiteral("larkspire-editor: no home folder; the settings will not be saved")), 1);

@@ -92,7 +92,7 @@ class Desktop:
     def start_x_server(self, number):
         """Starts Xvfb on display `number`; False when another server has it."""
         xvfb = subprocess.Popen(
-            ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             stdout=subprocess.DEVNULL, stderr=open(self.folder / "xvfb.log", "ab"))
         self.display = f":{number}"
         lock = Path(f"/tmp/.X{number}-lock")

@@ -19,12 +19,14 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "desktop"))
+import desktop_test  # noqa: E402
+
 TITLE = "Larkspire Page Editor"
 TIMEOUT = 30
 
 
-class Failure(Exception):
-    pass
+Failure = desktop_test.Failure
 
 
 def expect(condition, message):
@@ -146,44 +148,12 @@ def check_options(editor):
             expect(len(result.stderr.strip().splitlines()) == 1, f"{args}: not one line: {result.stderr!r}")
 
 
-class Desktop:
-    """An Xvfb display with openbox."""
-
-    def __enter__(self):
-        # The server picks a free display number and writes it to the pipe.
-        read_end, write_end = os.pipe()
-        self.processes = [subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                            "-nolisten", "tcp"], pass_fds=(write_end,),
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as reader:
-            number = reader.readline().decode().strip()
-        expect(number.isdigit(), "Xvfb did not report its display number")
-        self.display = f":{number}"
-        wait_for("the X server", lambda: run("xdpyinfo", env=self.env()).returncode == 0)
-        # openbox now and then ends at start without a word; it is started
-        # again until it has announced itself on the root window.
-        for _ in range(3):
-            manager = subprocess.Popen(["openbox"], env=self.env(),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.processes.append(manager)
-            try:
-                wait_for("openbox", lambda: manager.poll() is not None or "window id" in
-                         run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env()).stdout, 10)
-            except Failure:
-                pass
-            if manager.poll() is None:
-                return self
-        raise Failure("openbox did not start")
-
-    def __exit__(self, *exc):
-        for process in reversed(self.processes):
-            process.kill()
-            process.wait()
+class Desktop(desktop_test.Desktop):
+    """An Xvfb display with openbox, on a display number held by the server's lock."""
 
     def env(self, **extra):
         # The tests around this one run on the offscreen platform; this one is on X.
-        return dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", **extra)
+        return dict(super().env(), QT_QPA_PLATFORM="xcb", **extra)
 
     def xdotool(self, *args):
         return run("xdotool", *args, env=self.env()).stdout.strip()
@@ -200,7 +170,7 @@ def check_installed_editor(prefix, work):
     bin_dir = prefix / "bin"
     bin_dir.chmod(0o555)
     try:
-        with Desktop() as desktop:
+        with Desktop(work) as desktop:
             env = desktop.env(XDG_CONFIG_HOME=str(config), HOME=str(work))
             if os.geteuid() == 0:
                 env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
