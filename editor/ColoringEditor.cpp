@@ -2,6 +2,7 @@
 
 #include "editor/ColoringEditorAccessible.h"
 #include "editor/SpellChecker.h"
+#include "editor/SteadyScrollBar.h"
 #include "markup/Cp1251.h"
 #include "platform/Cp1251Text.h"
 #include "platform/DisplayLines.h"
@@ -127,6 +128,7 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SteadyScrollBar::install(this);
     m_editorFont = font();
     keepPageColors();
     // Our own handling of a text change comes before any listener's. The

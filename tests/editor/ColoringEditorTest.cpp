@@ -407,6 +407,47 @@ private slots:
         QCOMPARE(f->editor->lineFromChar(top.position()), 37);
     }
 
+    // A row more at the top of a long page leaves the handle where it was:
+    // the bar is not repainted for it. A handle that moves is; a click in
+    // the trough still pages the text.
+    void scrollBarRepaintsOnlyWhenItsHandleMoves()
+    {
+        auto f = makeEditor(300, 200);
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        f->editor->setPlainText(text);
+        QScrollBar *bar = f->editor->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2900);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        bar->installEventFilter(&counter);
+        bar->repaint();
+        QCOMPARE(counter.paints, 1);
+
+        const int maximum = bar->maximum();
+        QTextCursor top(f->editor->document());
+        top.insertText(QStringLiteral("one more\n"));
+        QTRY_COMPARE(bar->maximum(), maximum + 1);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(counter.paints, 1);
+
+        bar->setValue(bar->maximum() / 2);
+        QTRY_COMPARE(counter.paints, 2);
+
+        const int before = f->editor->firstVisibleLine();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(f->editor->firstVisibleLine() > before);
+        QTRY_COMPARE(counter.paints, 3);
+    }
+
     void foreignCharactersBecomeQuestionMarksAsTheyEnter()
     {
         auto f = makeEditor();
