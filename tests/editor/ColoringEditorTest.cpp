@@ -3,6 +3,7 @@
 #include "platform/DisplayLines.h"
 #include "platform/StatusPanels.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -441,6 +442,11 @@ private slots:
 
         bar->setValue(bar->maximum() / 2);
         QTRY_COMPARE(counter.paints, 2);
+        // Screen readers still find a scroll bar and its place.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(accessible && accessible->valueInterface());
+        QCOMPARE(accessible->role(), QAccessible::ScrollBar);
+        QCOMPARE(accessible->valueInterface()->currentValue().toInt(), bar->maximum() / 2);
 
         const int before = f->editor->firstVisibleLine();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
