@@ -698,27 +698,26 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
     int next = 0;
     double lastSent = start;
     std::vector<Rect> rects;
+    // A change on the screen at `when` answers every key still waiting.
+    const auto answerPending = [&](double when) {
+        for (int k : pending)
+            result.latency[std::size_t(k)] = when - result.sent[std::size_t(k)];
+        pending.clear();
+    };
     while (next < count || !pending.empty()) {
         const double due = start + next * intervalMs;
         if (next < count && nowMs() >= due) {
             Change after;
             const Change earlier =
                 sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch, lastSent, &after);
-            if (earlier.significant()) {
-                // Drawn before this key reached the program: it answers the keys before it.
-                for (int k : pending)
-                    result.latency[std::size_t(k)] = lastSent - result.sent[std::size_t(k)];
-                pending.clear();
-            }
+            // Drawn before this key reached the program: it answers the keys before it.
+            if (earlier.significant())
+                answerPending(lastSent);
             result.sent[std::size_t(next)] = lastSent;
             pending.push_back(next);
             ++next;
-            if (after.significant()) {
-                const double when = nowMs();
-                for (int k : pending)
-                    result.latency[std::size_t(k)] = when - result.sent[std::size_t(k)];
-                pending.clear();
-            }
+            if (after.significant())
+                answerPending(nowMs());
             continue;
         }
         const double deadline = next < count ? due : lastSent + tailMs;
@@ -727,11 +726,8 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
         double when = 0;
         if (!waitDamage(deadline, rects, when))
             continue;
-        if (watch.apply(rects).significant()) {
-            for (int k : pending)
-                result.latency[std::size_t(k)] = when - result.sent[std::size_t(k)];
-            pending.clear();
-        }
+        if (watch.apply(rects).significant())
+            answerPending(when);
     }
     return result;
 }

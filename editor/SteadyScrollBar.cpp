@@ -1,26 +1,24 @@
 #include "editor/SteadyScrollBar.h"
 
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
 namespace editor {
 
-namespace {
-
-// The text edit pages through the bar with a slot of its own, connected to
-// the bar it made; a bar put in its place is connected to it again.
-constexpr char PageSlot[] = "_q_verticalScrollbarActionTriggered(int)";
-
-} // namespace
-
 void SteadyScrollBar::install(QPlainTextEdit *edit)
 {
-    if (edit->metaObject()->indexOfSlot(PageSlot) < 0)
+    // The text edit pages through the bar with a slot of its own, connected
+    // to the bar it made; the bar put in its place is connected to it again.
+    const int pageSlot = edit->metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)");
+    if (pageSlot < 0)
         return;
     auto *bar = new SteadyScrollBar(Qt::Vertical, edit);
     edit->setVerticalScrollBar(bar);
-    connect(bar, SIGNAL(actionTriggered(int)), edit, SLOT(_q_verticalScrollbarActionTriggered(int)));
+    const QMetaObject *barClass = bar->metaObject();
+    connect(bar, barClass->method(barClass->indexOfSignal("actionTriggered(int)")), edit,
+            edit->metaObject()->method(pageSlot));
 }
 
 SteadyScrollBar::Look SteadyScrollBar::look() const
@@ -36,8 +34,9 @@ SteadyScrollBar::Look SteadyScrollBar::look() const
 
 void SteadyScrollBar::sliderChange(SliderChange change)
 {
-    // A pending repaint, if any, paints the new state anyway.
-    if ((change == SliderRangeChange || change == SliderValueChange) && m_hasPainted && look() == m_painted)
+    // A pending repaint, if any, paints the new state anyway; so does the
+    // first paint of a bar not painted yet.
+    if ((change == SliderRangeChange || change == SliderValueChange) && look() == m_painted)
         return;
     QScrollBar::sliderChange(change);
 }
@@ -45,7 +44,6 @@ void SteadyScrollBar::sliderChange(SliderChange change)
 void SteadyScrollBar::paintEvent(QPaintEvent *event)
 {
     m_painted = look();
-    m_hasPainted = true;
     QScrollBar::paintEvent(event);
 }
 

@@ -38,7 +38,6 @@ private:
     Look look() const;
 
     Look m_painted;
-    bool m_hasPainted = false;
 };
 
 } // namespace editor
