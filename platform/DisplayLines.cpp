@@ -215,7 +215,7 @@ DisplayLines::DisplayLines(QPlainTextEdit *edit)
     connect(m_document, &QTextDocument::contentsChange, this, &DisplayLines::onContentsChange);
     // Reported once the document's layout has taken the change in: before
     // that, the edited blocks' layouts are those of their old text.
-    connect(m_document, &QTextDocument::contentsChanged, this, [this] { m_edited.laidOut = true; });
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] { m_staleFrom = -1; });
     // A new width, font or wrap mode recounts everything, whether or not
     // anything asks: the editor relays its text out after each.
     edit->installEventFilter(this);
@@ -303,16 +303,24 @@ void DisplayLines::resetAll(const Geometry *before)
     // on a row and may not fit now, and text that was not wrapped at all, is
     // guessed from its length.
     m_guess.resize(std::size_t(blockCount), 1.0f);
+    // The paragraphs' lengths follow the edits, so a new width reads them
+    // here rather than walking the whole document again.
+    if (int(m_lengths.size()) != blockCount) {
+        m_lengths.assign(std::size_t(blockCount), 0);
+        QTextBlock block = m_document->begin();
+        for (std::size_t i = 0; i < std::size_t(blockCount) && block.isValid(); ++i, block = block.next())
+            m_lengths[i] = block.length() - 1;
+        m_lengths.shrink_to_fit();
+    }
     if (m_geometry.wrap) {
         const bool rowsBefore = before && before->wrap && int(m_rows.size()) == blockCount;
         const qreal scale = rowsBefore ? charsPerRow(*before) / m_charsPerRow : 0;
-        QTextBlock block = m_document->begin();
-        for (std::size_t i = 0; i < std::size_t(blockCount) && block.isValid(); ++i, block = block.next()) {
+        for (std::size_t i = 0; i < std::size_t(blockCount); ++i) {
             const float rows = rowsBefore ? (m_rows[i] >= 0 ? float(m_rows[i]) : m_guess[i]) : 0;
             if (rows > 1.0f)
                 m_guess[i] = std::max(1.0f, float((rows - 0.5) * scale + 0.5));
             else if (!rowsBefore || scale > 1)
-                m_guess[i] = guessRows(block.length() - 1);
+                m_guess[i] = guessRows(m_lengths[i]);
             else
                 m_guess[i] = 1.0f;
         }
@@ -352,7 +360,9 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
     const int first = firstBlock.isValid() ? firstBlock.blockNumber() : -1;
     const int lastNew = lastBlock.blockNumber();
     const int lastOld = lastNew - (newCount - oldCount);
+    m_staleFrom = std::max(first, 0);
     if (first < 0 || lastNew < first || lastOld < first - 1 || lastOld >= oldCount) {
+        m_lengths.clear();
         resetAll();
         return;
     }
@@ -366,17 +376,26 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
         m_unknown += added;
     m_prefix.resize(m_rows.size() + 1);
     m_prefixValid = std::min(m_prefixValid, first);
+    std::vector<int> lengths;
     std::vector<float> guesses;
+    lengths.reserve(std::size_t(added));
     guesses.reserve(std::size_t(added));
-    for (QTextBlock block = firstBlock; int(guesses.size()) < added && block.isValid(); block = block.next())
-        guesses.push_back(guessRows(block.length() - 1));
+    for (QTextBlock block = firstBlock; int(guesses.size()) < added && block.isValid(); block = block.next()) {
+        lengths.push_back(block.length() - 1);
+        guesses.push_back(guessRows(lengths.back()));
+    }
+    lengths.resize(std::size_t(added), 0);
     guesses.resize(std::size_t(added), 1.0f);
+    if (m_lengths.size() == std::size_t(oldCount))
+        splice(m_lengths, std::size_t(first), removed, lengths);
+    else
+        m_lengths.clear();
     splice(m_guess, std::size_t(first), removed, guesses);
     m_guessPrefix.resize(m_guess.size() + 1);
     m_guessPrefixValid = std::min(m_guessPrefixValid, first);
     m_scan = std::min(m_scan, first);
     // The editor lays these blocks out again before the next event.
-    m_edited = {first, std::min(lastNew, first + EditedBlocksLimit - 1), false};
+    m_edited = {first, std::min(lastNew, first + EditedBlocksLimit - 1)};
     if (m_jobsInFlight > 0)
         m_edits.push_back({first, lastOld, lastNew});
     if (m_unknown > 0)
@@ -403,8 +422,9 @@ std::vector<int> DisplayLines::cachedRowStarts(const QTextBlock &block)
     if (m_cached.blockNumber == block.blockNumber())
         return m_cached.starts;
     std::vector<int> starts;
-    if (const QTextLayout *own = block.layout(); own && own->lineCount() > 0) {
+    if (shownRows(block.blockNumber(), block) > 0) {
         // The editor has laid this block out for the current width already.
+        const QTextLayout *own = block.layout();
         for (int i = 0; i < own->lineCount(); ++i)
             starts.push_back(own->lineAt(i).textStart());
     } else {
@@ -414,12 +434,17 @@ std::vector<int> DisplayLines::cachedRowStarts(const QTextBlock &block)
     return starts;
 }
 
-int DisplayLines::laidOutRows(int blockNumber, const QTextBlock &block) const
+int DisplayLines::shownRows(int blockNumber, const QTextBlock &block) const
 {
-    if (!m_edited.laidOut || blockNumber < m_edited.first || blockNumber > m_edited.last)
+    if (m_staleFrom >= 0 && blockNumber >= m_staleFrom)
         return -1;
     const QTextLayout *own = block.layout();
-    return own && own->lineCount() > 0 ? own->lineCount() : -1;
+    if (!own || own->lineCount() == 0)
+        return -1;
+    // A layout made before a new width took effect is not the one shown.
+    if (m_geometry.wrap && own->lineAt(0).width() != m_geometry.width)
+        return -1;
+    return own->lineCount();
 }
 
 void DisplayLines::setRows(int blockNumber, int rows)
@@ -430,7 +455,7 @@ void DisplayLines::setRows(int blockNumber, int rows)
     slot = rows;
 }
 
-bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
+bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget, int pastLine)
 {
     blockNumber = std::min(blockNumber, int(m_rows.size()));
     // Rows already known cost a sum each; they also make the estimate better.
@@ -458,7 +483,9 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
     for (int i = m_prefixValid; i < blockNumber; ++i) {
         int rows = m_rows[std::size_t(i)];
         if (rows < 0) {
-            rows = laidOutRows(i, blockAt(i));
+            // The blocks on screen are laid out by the editor already: after
+            // a new width the page's end rule asks for the first of them.
+            rows = shownRows(i, blockAt(i));
             if (rows < 0)
                 rows = counter().rows(block.text());
             setRows(i, rows);
@@ -466,6 +493,8 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget)
         }
         m_prefix[std::size_t(i) + 1] = m_prefix[std::size_t(i)] + rows;
         m_prefixValid = i + 1;
+        if (m_prefix[std::size_t(i) + 1] > pastLine)
+            break;
     }
     if (counted) {
         // Rows counted here are news to the listeners as much as a worker's.
@@ -487,12 +516,13 @@ int DisplayLines::blockOfLine(int line)
     if (line < 0)
         return -1;
     const int blockCount = int(m_rows.size());
-    // Grow the known prefix until it reaches past `line`. Every block has a
-    // row at least, so no more blocks are laid out than that can take: the
-    // page's end rule asks for line 31 after each new width.
+    // Grow the known prefix until it reaches past `line`: every block has a
+    // row at least, so no more blocks are asked for than that can take, and
+    // the count stops at the block holding the line. The page's end rule asks
+    // for line 31 after each new width.
     while (m_prefixValid < blockCount && m_prefix[std::size_t(m_prefixValid)] <= line) {
         const int rowsMissing = line - m_prefix[std::size_t(m_prefixValid)] + 1;
-        extendPrefixTo(int(std::min<qint64>(blockCount, qint64(m_prefixValid) + rowsMissing)));
+        extendPrefixTo(int(std::min<qint64>(blockCount, qint64(m_prefixValid) + rowsMissing)), -1, line);
     }
     const auto begin = m_prefix.begin();
     const auto end = begin + m_prefixValid + 1;
@@ -632,7 +662,7 @@ void DisplayLines::dispatch()
         for (int i = m_edited.first; i <= m_edited.last && block.isValid(); ++i, block = block.next()) {
             if (m_rows[std::size_t(i)] != Unknown)
                 continue;
-            if (const int rows = laidOutRows(i, block); rows > 0) {
+            if (const int rows = shownRows(i, block); rows > 0) {
                 setRows(i, rows);
                 ++m_revision;
             }

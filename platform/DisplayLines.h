@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -127,14 +128,15 @@ private:
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     RowCounter &counter();
     std::vector<int> cachedRowStarts(const QTextBlock &block);
-    // Rows of a block just edited, from the editor's own layout of its new
-    // text; -1 for any other block or one not laid out.
-    int laidOutRows(int blockNumber, const QTextBlock &block) const;
+    // Rows of a block from the editor's own layout, when that layout holds
+    // the block's present text at the present width; -1 otherwise.
+    int shownRows(int blockNumber, const QTextBlock &block) const;
     void setRows(int blockNumber, int rows);
     // Makes the rows before block `blockNumber` known, counting unknown ones
     // here; with a budget, gives up (false) rather than lay out more than
-    // `charBudget` characters.
-    bool extendPrefixTo(int blockNumber, qsizetype charBudget = -1);
+    // `charBudget` characters. Stops early once the known rows reach past
+    // display line `pastLine`.
+    bool extendPrefixTo(int blockNumber, qsizetype charBudget = -1, int pastLine = INT_MAX);
     // Makes the prefix reach past display line `line`, or the end; returns the
     // block holding it or -1.
     int blockOfLine(int line);
@@ -156,6 +158,7 @@ private:
     // Rows expected of each block until it is counted, and their prefix sum,
     // valid up to m_guessPrefixValid.
     std::vector<float> m_guess;
+    std::vector<int> m_lengths; // per block, its characters without the break
     std::vector<double> m_guessPrefix;
     int m_guessPrefixValid = 0;
     qreal m_charsPerRow = 0; // average characters on a full row
@@ -186,9 +189,11 @@ private:
     struct EditedBlocks {
         int first = -1;
         int last = -1;
-        bool laidOut = false;
     };
     EditedBlocks m_edited;
+    // Until the editor has taken an edit in, the layouts of the blocks from
+    // the edit on may still be those of their old text; -1 when none.
+    int m_staleFrom = -1;
 };
 
 } // namespace platform

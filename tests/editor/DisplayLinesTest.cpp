@@ -256,6 +256,24 @@ private slots:
         compareWithQt(f->editor, "after the split");
     }
 
+    // After a new width the rows on screen are read from the editor's own
+    // layouts, made at the new width, and the others are counted: all of them
+    // as Qt lays them out, narrower and wider.
+    void aNewWidthKeepsEveryLineAsQtLaysItOut()
+    {
+        auto f = makeEditor(500);
+        f->editor->setText(paragraphs(41));
+        f->editor->displayLines().completeNow();
+        for (int width : {360, 620}) {
+            f->editor->resize(width, f->editor->height());
+            f->editor->viewport()->repaint();
+            QVERIFY(f->editor->document()->firstBlock().layout()->lineCount() > 0);
+            compareWithQt(f->editor, qPrintable(QStringLiteral("at %1 px").arg(width)));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     // After a new width, font or wrap mode the panel first shows a guess
     // marked "~" that is already close to the count, then a few guesses a
     // second while the rows are counted, and the exact line as soon as they
