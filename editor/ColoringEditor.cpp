@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,11 @@ struct Wave {
     qreal rowHeight = 0;
 };
 
-void drawWave(QPainter &painter, const Wave &wave)
+// Dots of a wave or an underline, drawn with one call: point by point, each
+// went through the painter's state and the paint engine on its own.
+using Dots = QVarLengthArray<QPoint, 512>;
+
+void addWave(Dots &dots, const Wave &wave)
 {
     const int top = int(std::floor(wave.rowTop)) + std::max(UnderlineOffset + 1, int(std::ceil(wave.rowHeight)) - 2);
     const int left = int(std::lround(wave.left));
@@ -84,7 +89,7 @@ void drawWave(QPainter &painter, const Wave &wave)
     // Two pixels high, up and down every two pixels, in step with the
     // viewport's columns so that neighbouring words join into one wave.
     for (int x = left; x < right; ++x)
-        painter.drawPoint(x, top + ((x / 2) % 2 == 0 ? 1 : 0));
+        dots.append(QPoint(x, top + ((x / 2) % 2 == 0 ? 1 : 0)));
 }
 
 } // namespace
@@ -701,8 +706,10 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
                 const int right = int(std::lround(xOf(to)));
                 painter.fillRect(QRect(left, y, right - left, 1), background);
                 painter.setPen(toQColor(op.color));
+                Dots dots;
                 for (int dot = left; dot < right; dot += 2)
-                    painter.drawPoint(dot, y);
+                    dots.append(QPoint(dot, y));
+                painter.drawPoints(dots.constData(), int(dots.size()));
             }
         }
         first = end;
@@ -723,9 +730,13 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
     }
 
     const auto paintWaves = [&] {
-        painter.setPen(MisspellingColor);
+        if (waves.empty())
+            return;
+        Dots dots;
         for (const Wave &wave : waves)
-            drawWave(painter, wave);
+            addWave(dots, wave);
+        painter.setPen(MisspellingColor);
+        painter.drawPoints(dots.constData(), int(dots.size()));
     };
     // The selection in the selection colours, over the coloured text.
     const QTextCursor cursor = textCursor();

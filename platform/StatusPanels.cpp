@@ -29,6 +29,13 @@ StatusPanels::StatusPanels(const std::vector<PanelFormat> &panels, QWidget *pare
         auto *label = new QLabel(m_row);
         // A file name such as "<i>page.lrk" is shown as it is spelt.
         label->setTextFormat(Qt::PlainText);
+        // The caret's numbers change at every key: drawn without shaping
+        // they cost a lookup per character rather than a shaping plan. Only
+        // this property is set here; the rest of the font still comes from
+        // the bar, and scripts that need shaping keep it.
+        QFont font;
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        label->setFont(font);
         label->setAlignment(format.alignment | Qt::AlignVCenter);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
