@@ -889,7 +889,13 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     try {
-        paintRows(painter, visibleRows(event->rect()), painterFont(font()));
+        // The font follows from the editor's own and the screen's
+        // resolution; it is derived again only when either changes.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        if (!m_rowFont || m_rowFont->source != font() || m_rowFont->dpi != dpi)
+            m_rowFont = RowFont{font(), dpi, painterFont(font())};
+        paintRows(painter, visibleRows(event->rect()), m_rowFont->font);
         paintPageEnd(painter);
         paintCaret(painter);
     } catch (...) {

@@ -165,6 +165,12 @@ private:
     // may reach into the row below, which is repainted too.
     int m_changedEnd = 0;
     void repaintMarksBelowChange();
+    struct RowFont {
+        QFont source;
+        qreal dpi = 0;
+        QFont font; // painterFont(source) at dpi
+    };
+    std::optional<RowFont> m_rowFont;
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;

@@ -176,7 +176,11 @@ struct DisplayLines::Job {
     std::shared_ptr<const std::atomic<quint64>> liveGeneration;
     Geometry geometry;
     std::vector<int> blocks;
-    std::vector<QString> texts;
+    // The paragraphs' texts one after another, each ending at its entry of
+    // `ends`: one allocation a job rather than one a paragraph, made and
+    // freed on the GUI thread's heap between the paragraphs' layouts.
+    QString text;
+    std::vector<qsizetype> ends;
     std::vector<int> rows;
     bool cancelled = false;
 
@@ -186,15 +190,16 @@ struct DisplayLines::Job {
         Geometry own = geometry;
         own.font = independentCopy(geometry.font);
         RowCounter counter(own);
-        rows.reserve(texts.size());
-        for (const QString &text : texts) {
+        rows.reserve(ends.size());
+        qsizetype start = 0;
+        for (const qsizetype end : ends) {
             if (liveGeneration->load(std::memory_order_relaxed) != generation) {
                 cancelled = true;
                 break;
             }
-            rows.push_back(counter.rows(text));
+            rows.push_back(counter.rows(QString::fromRawData(text.constData() + start, end - start)));
+            start = end;
         }
-        texts = {};
     }
 };
 
@@ -687,13 +692,15 @@ void DisplayLines::dispatch()
         job->liveGeneration = m_liveGeneration;
         job->geometry = m_geometry;
         qsizetype chars = 0;
+        job->text.reserve(JobChars);
         QTextBlock block = m_document->findBlockByNumber(m_scan);
         for (int i = m_scan; i < blockCount && block.isValid(); ++i, block = block.next()) {
             m_scan = i + 1;
             if (m_rows[std::size_t(i)] != Unknown)
                 continue;
             job->blocks.push_back(i);
-            job->texts.push_back(block.text());
+            job->text += block.text();
+            job->ends.push_back(job->text.size());
             // Qt's layout gives every paragraph a layout object the first
             // time the width changes, all at once, on fresh memory; making
             // them here, a job at a time, keeps that change as quick as the
