@@ -189,6 +189,25 @@ private slots:
         }
     }
 
+    // The panels draw their texts unshaped, in the bar's own font, which they
+    // follow when it changes.
+    void panelsFollowTheBarsFont()
+    {
+        MainWindow window(settingsPath());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QFont bigger = window.statusPanels->font();
+        bigger.setFamily(QStringLiteral("DejaVu Serif"));
+        bigger.setPointSize(bigger.pointSize() + 5);
+        window.statusPanels->setFont(bigger);
+        for (int i = 0; i < window.statusPanels->panelCount(); ++i) {
+            const QFont font = window.statusPanels->panel(i)->font();
+            QCOMPARE(font.family(), bigger.family());
+            QCOMPARE(font.pointSize(), bigger.pointSize());
+            QVERIFY(font.styleStrategy() & QFont::PreferNoShaping);
+        }
+    }
+
     // The line, column and last panels stay whole inside the status bar at
     // every width the window takes, whatever numbers they show; the
     // document name gives way first.
