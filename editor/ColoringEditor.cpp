@@ -134,6 +134,9 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SteadyScrollBar::install(this);
+    // The paint fills every area it repaints with the page's colour itself,
+    // so Qt does not fill it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_editorFont = font();
     keepPageColors();
     // Our own handling of a text change comes before any listener's. The
