@@ -577,8 +577,12 @@ public:
                 auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
                     return b.color == range.color && b.run == run;
                 });
-                if (batch == batches.end())
+                if (batch == batches.end()) {
                     batch = batches.insert(batches.end(), Batch{range.color, run, {}, {}});
+                    // A batch holds at most the row's glyphs: no list grows twice.
+                    batch->glyphs.reserve(qsizetype(m_glyphs.size()));
+                    batch->positions.reserve(qsizetype(m_glyphs.size()));
+                }
                 batch->glyphs.append(m_indexes[std::size_t(run)][glyph]);
                 batch->positions.append(m_positions[std::size_t(run)][glyph]);
             }
@@ -853,10 +857,11 @@ std::optional<int> ColoringEditor::pageEndRuleY() const
     return y;
 }
 
-void ColoringEditor::paintPageEnd(QPainter &painter)
+void ColoringEditor::paintPageEnd(QPainter &painter, const QRect &area)
 {
+    // A key repaints a row or two: the rule is drawn only where it shows.
     const std::optional<int> y = pageEndRuleY();
-    if (!y)
+    if (!y || *y < area.top() || *y > area.bottom())
         return;
     // On the first pixel row of the line after the page, which its glyphs
     // leave free.
@@ -899,7 +904,7 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
         if (!m_rowFont || m_rowFont->source != font() || m_rowFont->dpi != dpi)
             m_rowFont = RowFont{font(), dpi, painterFont(font())};
         paintRows(painter, visibleRows(event->rect()), m_rowFont->font);
-        paintPageEnd(painter);
+        paintPageEnd(painter, event->rect());
         paintCaret(painter);
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.

@@ -152,7 +152,7 @@ private:
     std::vector<VisibleRow> visibleRows(const QRect &area) const;
     void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
     void paintCaret(QPainter &painter);
-    void paintPageEnd(QPainter &painter);
+    void paintPageEnd(QPainter &painter, const QRect &area);
     const std::vector<TextSpan> &tagSpansOf(const QTextBlock &block);
     bool showsPageEndToolTip(const QPoint &at) const;
 
