@@ -28,13 +28,16 @@ cd "$build"
 # frees some objects through a base-class pointer of a smaller size, which
 # ASan reports as a new/delete type mismatch inside the engine; that check is
 # off for these tests alone.
-webengine='^(WebEngineBrowserTest|BrowserHostTest|PageDialogTest|StartupTest)$'
+webengine='^(WebEngineBrowserTest|BrowserHostTest|PageDialogTest)$'
 # The same on a real X display: the leaks the engine and the GL libraries
 # leave at exit come with stacks unwound through code without frame pointers,
-# which no suppression can match, and the slow unwinder that would give whole
-# stacks takes the test past its time limit. Leak checking is off for it;
-# memory errors and undefined behaviour are still checked.
-webengine_x11='^BrowserHostTest_xcb$'
+# or from a library already unloaded ("<unknown module>"), which no
+# suppression can match, and the slow unwinder that would give whole stacks
+# takes the test past its time limit. Leak checking is off for them; memory
+# errors and undefined behaviour are still checked. StartupTest runs the
+# editor on an X server of its own: one run in about fifteen reported 128
+# bytes from such an unloaded library at exit.
+webengine_x11='^(BrowserHostTest_xcb|StartupTest)$'
 # The desktop tests drive the whole program under a window manager; they check
 # behaviour, and the web engine in the program would need the checks above off
 # for all of it. They run in the normal pass only.

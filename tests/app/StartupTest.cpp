@@ -159,8 +159,14 @@ class StartupTest : public QObject
     {
         ::kill(pid_t(editor.processId()), SIGTERM);
         QVERIFY(editor.waitForFinished(60000));
-        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(editor.exitCode(), 0);
+        // What it printed stays to be read by the test; a failure shows it.
+        editor.setReadChannel(QProcess::StandardError);
+        const QString printed = QString::fromLocal8Bit(editor.peek(editor.bytesAvailable()));
+        QVERIFY2(editor.exitStatus() == QProcess::NormalExit && editor.exitCode() == 0,
+                 qPrintable(QStringLiteral("the editor ended with status %1 (%2): %3")
+                                .arg(editor.exitCode())
+                                .arg(editor.exitStatus() == QProcess::NormalExit ? "exit" : "crash")
+                                .arg(printed)));
     }
 
 private slots:
