@@ -77,6 +77,13 @@ struct Wave {
     qreal rowHeight = 0;
 };
 
+// The resolution the painter's font is sized for.
+qreal primaryScreenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
 // Dots of a wave or an underline, drawn with one call: point by point, each
 // went through the painter's state and the paint engine on its own.
 using Dots = QVarLengthArray<QPoint, 512>;
@@ -326,8 +333,7 @@ int ColoringEditor::lineIndex(int line) const
 QFont ColoringEditor::painterFont(const QFont &editorFont)
 {
     const QFontInfo info(editorFont);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const qreal dpi = primaryScreenDpi();
     QFont painterFont;
     painterFont.setFamilies(editorFont.families().isEmpty() ? QStringList{editorFont.family()}
                                                             : editorFont.families());
@@ -899,8 +905,7 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
     try {
         // The font follows from the editor's own and the screen's
         // resolution; it is derived again only when either changes.
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        const qreal dpi = primaryScreenDpi();
         if (!m_rowFont || m_rowFont->source != font() || m_rowFont->dpi != dpi)
             m_rowFont = RowFont{font(), dpi, painterFont(font())};
         paintRows(painter, visibleRows(event->rect()), m_rowFont->font);

@@ -177,8 +177,8 @@ struct DisplayLines::Job {
     Geometry geometry;
     std::vector<int> blocks;
     // The paragraphs' texts one after another, each ending at its entry of
-    // `ends`: one allocation a job rather than one a paragraph, made and
-    // freed on the GUI thread's heap between the paragraphs' layouts.
+    // `ends`: one allocation a job rather than one a paragraph, which would
+    // lie between the paragraphs' layout objects on the GUI thread's heap.
     QString text;
     std::vector<qsizetype> ends;
     std::vector<int> rows;
