@@ -692,25 +692,42 @@ void DisplayLines::dispatch()
         job->liveGeneration = m_liveGeneration;
         job->geometry = m_geometry;
         qsizetype chars = 0;
-        job->text.reserve(JobChars);
-        QTextBlock block = m_document->findBlockByNumber(m_scan);
+        const int firstNumber = m_scan;
+        const QTextBlock first = m_document->findBlockByNumber(m_scan);
+        QTextBlock block = first;
         for (int i = m_scan; i < blockCount && block.isValid(); ++i, block = block.next()) {
             m_scan = i + 1;
             if (m_rows[std::size_t(i)] != Unknown)
                 continue;
             job->blocks.push_back(i);
-            job->text += block.text();
-            job->ends.push_back(job->text.size());
-            // Qt's layout gives every paragraph a layout object the first
-            // time the width changes, all at once, on fresh memory; making
-            // them here, a job at a time, keeps that change as quick as the
-            // later ones.
-            block.layout();
             m_rows[std::size_t(i)] = InFlight;
             chars += block.length();
             if (chars >= JobChars || int(job->blocks.size()) >= JobBlocks)
                 break;
         }
+        job->text.reserve(chars);
+        job->ends.reserve(job->blocks.size());
+        const auto eachBlock = [&](auto &&use) {
+            QTextBlock b = first;
+            int number = firstNumber;
+            for (const int wanted : job->blocks) {
+                for (; number < wanted && b.isValid(); ++number)
+                    b = b.next();
+                use(b);
+            }
+        };
+        eachBlock([&](const QTextBlock &b) {
+            job->text += b.text();
+            job->ends.push_back(job->text.size());
+        });
+        // Qt's layout gives every paragraph a layout object the first time
+        // the width changes, all at once; making them here, a job at a time,
+        // keeps that change as quick as the later ones. They are made in a
+        // loop of their own, after the job's lists and text: Qt's relayout at
+        // every new width walks every block's layout, and runs markedly
+        // faster over layouts that lie one after another on the heap than
+        // over layouts with copies of text between them.
+        eachBlock([](const QTextBlock &b) { b.layout(); });
         ++m_jobsInFlight;
         m_pool.start([this, job] {
             job->run();
