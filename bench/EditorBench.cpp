@@ -420,6 +420,31 @@ void BM_TypingRightAfterOpen10MB(benchmark::State &state)
 }
 BENCHMARK(BM_TypingRightAfterOpen10MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A new width for a 10 MB page whose rows were counted in the background,
+// as after an Open: Qt lays every paragraph out again over the layout objects
+// the count made, and the rows on screen are repainted. Each iteration also
+// lets the recount finish, untimed.
+void BM_WidthChangeAfterBackgroundCount10MB(benchmark::State &state)
+{
+    Editor editor(NarrowWidth, NarrowHeight);
+    editor.widget->setPlainText(tagDenseText(10 << 20));
+    const auto countInBackground = [&] {
+        while (!editor.widget->displayLines().isComplete())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    countInBackground();
+    int width = NarrowWidth;
+    for (auto _ : state) {
+        width = width == NarrowWidth ? NarrowWidth - 98 : NarrowWidth;
+        editor.widget->resize(width, NarrowHeight);
+        editor.widget->viewport()->repaint();
+        state.PauseTiming();
+        countInBackground();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WidthChangeAfterBackgroundCount10MB)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 // Keys in the 2 s after the window's width changed, the caret at the end.
 void BM_TypingAfterWidthChange10MB(benchmark::State &state)
 {
