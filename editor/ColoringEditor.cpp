@@ -8,6 +8,7 @@
 #include "platform/DisplayLines.h"
 #include "platform/ErrorBox.h"
 #include "platform/MenuShortcuts.h"
+#include "platform/ServerReadFence.h"
 #include "platform/StatusPanels.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,6 +135,11 @@ QString sanitizeForDocument(const QString &text)
 ColoringEditor::ColoringEditor(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_lines(new platform::DisplayLines(this))
+    , m_readFence(new platform::ServerReadFence(viewport(), [this] {
+        const QPointF offset = contentOffset();
+        return platform::ServerReadFence::ViewState{offset.x(), offset.y(), double(firstVisibleBlock().blockNumber()),
+                                                    double(verticalScrollBar()->value())};
+    }))
 {
     // Screen readers get the rows as painted, not Qt's guess at them.
     ColoringEditorAccessible::install();
@@ -911,6 +917,7 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
         paintRows(painter, visibleRows(event->rect()), m_rowFont->font);
         paintPageEnd(painter, event->rect());
         paintCaret(painter);
+        m_readFence->painted(event->region());
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.
         const QString message = platform::describeException(std::current_exception());

@@ -18,6 +18,7 @@
 
 namespace platform {
 class DisplayLines;
+class ServerReadFence;
 class StatusPanels;
 } // namespace platform
 
@@ -174,6 +175,7 @@ private:
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
     platform::DisplayLines *m_lines;
+    platform::ServerReadFence *m_readFence;
 
     int m_eventDepth = 0;      // events of this editor being handled
     bool m_caretDirty = false; // an update waits for the end of the event
