@@ -3,7 +3,6 @@
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QWidget>
-#include <QWindow>
 
 namespace platform {
 
