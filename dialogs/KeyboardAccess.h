@@ -1,15 +1,13 @@
 #pragma once
 
 // Dialogs a member can use from the keyboard alone and hear through a
-// screen reader: fields named by their labels, tab stops in reading order.
+// screen reader: fields named by their labels, tab stops in a fixed order.
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace dialogs {
 
@@ -23,16 +21,23 @@ inline void labelField(QLabel *label, QWidget *field)
         combo->lineEdit()->setAccessibleName(label->text());
 }
 
-// Chains the tab stops as the controls are read: row by row from the top,
-// left to right within a row. Controls must already have their places.
-inline void chainInReadingOrder(QList<QWidget *> controls)
+// Chains the tab stops in the order given, which is each dialog's own and
+// not where the controls stand: members' key flows (type the id, Tab, Space
+// for the original size, Enter) depend on it. Tab after the last control
+// goes back to the first; a disabled control is passed over.
+inline void chainTabStops(const QList<QWidget *> &controls)
 {
-    controls.removeAll(nullptr);
-    std::stable_sort(controls.begin(), controls.end(), [](const QWidget *a, const QWidget *b) {
-        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-    });
     for (qsizetype i = 1; i < controls.size(); ++i)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+// Gives `field` the focus as its dialog opens, its text selected as when the
+// member reaches it with Tab: each opening starts on the dialog's first stop,
+// whatever had the focus when it last closed, and typing replaces the text.
+inline void focusOnOpening(QLineEdit *field)
+{
+    field->selectAll();
+    field->setFocus();
 }
 
 } // namespace dialogs

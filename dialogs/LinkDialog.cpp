@@ -52,7 +52,9 @@ LinkDialog::LinkDialog(QWidget *parent)
 
     dialogs::labelField(textLabel, m_textEdit);
     dialogs::labelField(linkLabel, m_addressEdit);
-    dialogs::chainInReadingOrder({m_textEdit, m_urlButton, m_mailButton, m_addressEdit, m_okButton, m_cancelButton});
+    // The address comes straight after the text, although the radio buttons
+    // stand between them.
+    dialogs::chainTabStops({m_textEdit, m_addressEdit, m_urlButton, m_mailButton, m_okButton, m_cancelButton});
     m_textEdit->setFocus();
 
     // A prefix is written only when a button becomes checked, never when the
@@ -72,6 +74,7 @@ LinkDialog::LinkDialog(QWidget *parent)
 void LinkDialog::openFor(const QString &selectedText)
 {
     m_textEdit->setText(selectedText);
+    dialogs::focusOnOpening(m_textEdit);
     exec();
 }
 

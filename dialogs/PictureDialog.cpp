@@ -87,15 +87,21 @@ void PictureDialogBase::placeCommonRows(int idY, int formatY, int titleY, int ti
     m_cancelButton->setGeometry(centre + 4, buttonsY, 75, 25);
 }
 
-void PictureDialogBase::chainTabOrder(QWidget *extraField)
+void PictureDialogBase::chainTabOrder(QWidget *afterId, QWidget *last)
 {
-    dialogs::chainInReadingOrder(
-        {m_idEdit, m_formatBox, m_titleEdit, extraField, m_originalSizeBox, m_okButton, m_cancelButton});
+    QList<QWidget *> stops{m_idEdit};
+    if (afterId)
+        stops << afterId;
+    stops << m_originalSizeBox << m_okButton << m_cancelButton << m_titleEdit << m_formatBox;
+    if (last)
+        stops << last;
+    dialogs::chainTabStops(stops);
 }
 
 void PictureDialogBase::openFor(const QString &selectedTitle)
 {
     m_titleEdit->setText(selectedTitle);
+    dialogs::focusOnOpening(m_idEdit);
     exec();
 }
 
@@ -122,7 +128,7 @@ PictureDialog::PictureDialog(QWidget *parent)
     : PictureDialogBase(QStringLiteral("Рисунок"), QSize(304, 151), parent)
 {
     placeCommonRows(8, 32, 56, 187, 84, 114);
-    chainTabOrder(nullptr);
+    chainTabOrder(nullptr, nullptr);
 }
 
 QString PictureDialog::composeTag() const

@@ -34,9 +34,10 @@ protected:
     // ends 6 pixels from the right edge and the labels get all the room left.
     int fieldLeft() const { return width() - 6 - m_titleWidth; }
     void placeCommonRows(int idY, int formatY, int titleY, int titleWidth, int checkY, int buttonsY);
-    // Tab order: the fields, `extraField` (when given) among them, row by
-    // row as they stand, then the check box, OK and "Отмена".
-    void chainTabOrder(QWidget *extraField);
+    // Tab order: the id, `afterId` (when given), the original-size box, OK,
+    // "Отмена", then the title, the format and `last` (when given): a member
+    // types the id, tabs to the box and presses Enter, the rest comes after.
+    void chainTabOrder(QWidget *afterId, QWidget *last);
 
     void keyPressEvent(QKeyEvent *event) override;
 

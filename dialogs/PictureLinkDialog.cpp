@@ -19,7 +19,7 @@ PictureLinkDialog::PictureLinkDialog(QWidget *parent)
     m_addressEdit->setGeometry(fieldLeft(), 56, 187, 21);
 
     dialogs::labelField(addressLabel, m_addressEdit);
-    chainTabOrder(m_addressEdit);
+    chainTabOrder(nullptr, m_addressEdit);
 }
 
 QString PictureLinkDialog::composeTag() const

@@ -96,8 +96,9 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
     dialogs::labelField(backgroundColorLabel, m_backgroundColorBox);
     dialogs::labelField(positionLabel, m_positionBox);
     dialogs::labelField(loopLabel, m_loopEdit);
-    dialogs::chainInReadingOrder({m_textEdit, m_kindBox, m_textColorBox, m_backgroundColorBox, m_positionBox,
-                                  m_loopEdit, m_okButton, m_cancelButton});
+    // The duration comes second and "Отмена" before OK, whatever their places.
+    dialogs::chainTabStops({m_textEdit, m_loopEdit, m_kindBox, m_positionBox, m_textColorBox, m_backgroundColorBox,
+                            m_cancelButton, m_okButton});
     m_textEdit->setFocus();
 
     // The strings follow every colour choice at once instead of being polled.
@@ -111,6 +112,7 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
 void RunningLineDialog::openFor(const QString &selectedText)
 {
     m_textEdit->setText(selectedText);
+    dialogs::focusOnOpening(m_textEdit);
     exec();
 }
 

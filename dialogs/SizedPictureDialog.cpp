@@ -24,7 +24,8 @@ SizedPictureDialog::SizedPictureDialog(QWidget *parent)
     pixels->setGeometry(fieldLeft() + 41 + 6, 80, 80, 21);
 
     dialogs::labelField(widthLabel, m_widthEdit);
-    chainTabOrder(m_widthEdit);
+    // The disabled width stands after the id and is passed over.
+    chainTabOrder(m_widthEdit, nullptr);
 }
 
 QString SizedPictureDialog::composeTag() const

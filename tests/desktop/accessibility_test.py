@@ -289,12 +289,12 @@ def screen_reader_view(editor):
     editor.desktop.key("ctrl+l")
     editor.wait_dialog("the link dialog")
     seen = []
-    for expected in ["Текст ссылки:", "URL", "Адрес:", "OK", "Отмена", "Текст ссылки:"]:
+    for expected in ["Текст ссылки:", "Адрес:", "URL", "OK", "Отмена", "Текст ссылки:"]:
         wait_for(f"the focus on {expected!r} in the link dialog (after {seen})",
                  lambda: focused_name(app, "Ссылка") == expected)
         seen.append(expected)
         editor.desktop.key("Tab")
-    # Back round on "URL"; Shift+Tab twice and Space: Отмена, from the keyboard alone.
+    # Back round on "Адрес:"; Shift+Tab twice and Space: Отмена, from the keyboard alone.
     editor.desktop.key("shift+Tab", "shift+Tab")
     wait_for("the focus on Отмена", lambda: focused_name(app, "Ссылка") == "Отмена")
     editor.desktop.key("space")

@@ -21,7 +21,7 @@ void DialogLayoutTest::layout_data()
     QTest::addColumn<QSize>("clientSize");
     QTest::addColumn<QStringList>("texts");     // of the labels and buttons, sorted
     QTest::addColumn<QStringList>("widths");    // "control=width"
-    QTest::addColumn<QStringList>("tabOrder");  // from the control focused on opening, as the controls are read
+    QTest::addColumn<QStringList>("tabOrder");  // from the control focused on opening
 
     const QStringList pictureTexts{"OK", "ID картинки:", "Название:", "Оригинальный размер", "Отмена",
                                    "Формат рисунка:"};
@@ -30,26 +30,26 @@ void DialogLayoutTest::layout_data()
                             << QStringList{"Адрес:", "E-mail", "OK", "Отмена", "Текст ссылки:", "URL"}
                             << QStringList{"textEdit=193", "addressEdit=193"}
                             // Only the checked radio button is a tab stop.
-                            << QStringList{"textEdit", "urlButton", "addressEdit", "okButton", "cancelButton"};
+                            << QStringList{"textEdit", "addressEdit", "urlButton", "okButton", "cancelButton"};
     QTest::newRow("PictureDialog") << "Рисунок" << QSize(304, 151) << pictureTexts
                              << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187"}
-                             << QStringList{"idEdit", "formatBox", "titleEdit", "originalSizeBox", "okButton", "cancelButton"};
+                             << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
     QTest::newRow("SizedPictureDialog") << "Рисунок" << QSize(310, 176)
                                   << pictureTexts + QStringList{"Ширина:", "пикселей"}
                                   << QStringList{"idEdit=59", "formatBox=59", "titleEdit=195", "widthEdit=41"}
                                   // The width field is disabled and skipped.
-                                  << QStringList{"idEdit", "formatBox", "titleEdit", "originalSizeBox", "okButton", "cancelButton"};
+                                  << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
     QTest::newRow("PictureLinkDialog") << "Рисунок-ссылка" << QSize(304, 174) << pictureTexts + QStringList{"Ссылка:"}
                                  << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187", "addressEdit=187"}
-                                 << QStringList{"idEdit", "formatBox", "addressEdit", "titleEdit", "originalSizeBox", "okButton",
-                                                "cancelButton"};
+                                 << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox",
+                                                "addressEdit"};
     QTest::newRow("RunningLineDialog") << "Бегущая строка" << QSize(256, 190)
                                << QStringList{"Направление:", "OK", "Отмена", "Продолжительность:", "Текст:",
                                               "Тип бегущей строки:", "Цвет текста:", "Цвет фона:"}
                                << QStringList{"textEdit=177", "kindBox=89", "textColorBox=89", "backgroundColorBox=89",
                                               "positionBox=89", "loopEdit=89"}
-                               << QStringList{"textEdit", "kindBox", "textColorBox", "backgroundColorBox", "positionBox",
-                                              "loopEdit", "okButton", "cancelButton"};
+                               << QStringList{"textEdit", "loopEdit", "kindBox", "positionBox", "textColorBox",
+                                              "backgroundColorBox", "cancelButton", "okButton"};
     QTest::newRow("ConversionDialog") << "Преобразование" << QSize(351, 112)
                               << QStringList{"Готовый текст:", "Нажмите \"OK\" для копирования текста", "OK"}
                               << QStringList{"resultEdit=321"} << QStringList{"resultEdit", "okButton"};
@@ -97,17 +97,27 @@ void DialogLayoutTest::layout()
 
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    QStringList visited;
-    for (qsizetype i = 0; i <= tabOrder.size(); ++i) {
-        QWidget *focused = QApplication::focusWidget();
-        QVERIFY(focused);
-        // An editable combo box hands the focus to its entry line.
-        if (focused->objectName().isEmpty() && focused->parentWidget())
-            focused = focused->parentWidget();
-        visited << focused->objectName();
-        QTest::keyClick(focused, Qt::Key_Tab);
-    }
-    QCOMPARE(visited, tabOrder + QStringList{tabOrder.first()});
+    // Round with Tab, then back round with Shift+Tab.
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+        QStringList visited;
+        for (qsizetype i = 0; i <= tabOrder.size(); ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused)
+                break;
+            // An editable combo box hands the focus to its entry line.
+            if (focused->objectName().isEmpty() && focused->parentWidget())
+                focused = focused->parentWidget();
+            visited << focused->objectName();
+            if (i < tabOrder.size())
+                QTest::keyClick(focused, Qt::Key_Tab, modifiers);
+        }
+        return visited;
+    };
+    QCOMPARE(walk(Qt::NoModifier), tabOrder + QStringList{tabOrder.first()});
+    QStringList backwards{tabOrder.first()};
+    for (auto stop = tabOrder.crbegin(); stop != tabOrder.crend(); ++stop)
+        backwards << *stop;
+    QCOMPARE(walk(Qt::ShiftModifier), backwards);
 }
 
 QTEST_MAIN(DialogLayoutTest)
