@@ -286,8 +286,16 @@ void AboutDialog::dismiss()
 void AboutDialog::reportError()
 {
     const QString link = ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(versionLabel->text(), editionLabel->text()));
-    if (platform::ShellOpen(link))
-        return;
+    // The answer comes once the desktop's opener has ended; the box stays
+    // usable meanwhile.
+    platform::ShellOpen(link, this, [this](bool opened) {
+        if (!opened)
+            tellReportFailed();
+    });
+}
+
+void AboutDialog::tellReportFailed()
+{
     QMessageBox message(QMessageBox::NoIcon, QCoreApplication::applicationName(),
                         QStringLiteral("Авто метод потерпел неудачу."), QMessageBox::Ok);
     message.setObjectName(QStringLiteral("autoMethodFailed"));

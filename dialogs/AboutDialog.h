@@ -67,4 +67,7 @@ private:
     void openMakerSite();
     void dismiss();
     void reportError();
+    // "Авто метод потерпел неудачу.": the report could not be handed to a
+    // mail program.
+    void tellReportFailed();
 };

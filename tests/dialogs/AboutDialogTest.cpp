@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -29,6 +31,26 @@ MailLink readMailLink(const QUrl &url)
     const QUrlQuery query(url);
     return {url.path(), query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
             query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)};
+}
+
+// A stand-in for the desktop's opener: an xdg-open in `folder` running the
+// shell commands `body` with the system's own PATH.
+bool writeOpener(const QTemporaryDir &folder, const QString &body)
+{
+    QFile script(folder.filePath(QStringLiteral("xdg-open")));
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n%1\n").arg(body).toUtf8());
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Makes `folder` the only one on PATH until the result is destroyed.
+auto openerFolderOnly(const QTemporaryDir &folder)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.path()));
+    return qScopeGuard([path] { qputenv("PATH", path); });
 }
 
 QColor textColour(const QWidget *widget)
@@ -68,6 +90,9 @@ private slots:
     void errorReportLinkIsJoinedExactly();
     void errorReportReachesMailProgramIntact();
     void errorReportFailureShowsMessageAndBoxStays();
+    void desktopOpenerOutcome_data();
+    void desktopOpenerOutcome();
+    void errorReportAnswerWaitsForTheOpener();
 
     void closeIsDefaultAndFirstInTabOrder();
     void linksWorkFromTheKeyboard_data();
@@ -417,6 +442,104 @@ void AboutDialogTest::errorReportFailureShowsMessageAndBoxStays()
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(standard, QMessageBox::Ok);
     QVERIFY(about.isVisible());
+}
+
+void AboutDialogTest::desktopOpenerOutcome_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("exitStatus"); // of the xdg-open first on PATH; -1: there is none
+    QTest::addColumn<bool>("failureShown");
+
+    QTest::newRow("report, xdg-open finds no mail program") << "reportButton" << 3 << true;
+    QTest::newRow("report, xdg-open hands the link over") << "reportButton" << 0 << false;
+    QTest::newRow("report, no xdg-open") << "reportButton" << -1 << true;
+    // A link's failure is not reported.
+    QTest::newRow("mail link, xdg-open finds no mail program") << "mailLink" << 3 << false;
+    QTest::newRow("site link, no xdg-open") << "siteLink" << -1 << false;
+}
+
+// The desktop's opener, a stand-in xdg-open first on PATH, gets the address
+// as its one argument; the report tells the member when it could not be
+// handed over, the links never do.
+void AboutDialogTest::desktopOpenerOutcome()
+{
+    QFETCH(QString, control);
+    QFETCH(int, exitStatus);
+    QFETCH(bool, failureShown);
+
+    QTemporaryDir bin(QDir::tempPath() + QStringLiteral("/fake-opener-XXXXXX"));
+    QVERIFY(bin.isValid());
+    const QString arguments = bin.filePath(QStringLiteral("arguments"));
+    if (exitStatus >= 0)
+        QVERIFY(writeOpener(bin, QStringLiteral("printf '%s\\n' \"$#\" \"$@\" > '%1'\nexit %2")
+                                     .arg(arguments).arg(exitStatus)));
+    const auto restorePath = openerFolderOnly(bin);
+
+    AboutDialog about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    auto *widget = about.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QString text;
+    const auto click = [&] { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(3, 3)); };
+    const ModalOutcome outcome = withModal<QMessageBox>(click, [&](QMessageBox *box) {
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    }, 2000);
+    QCOMPARE(outcome.shown, failureShown);
+    QVERIFY(!outcome.closedByForce);
+    if (failureShown)
+        QCOMPARE(text, QStringLiteral("Авто метод потерпел неудачу."));
+    QVERIFY(about.isVisible());
+
+    if (exitStatus >= 0) {
+        const QString address = control == QLatin1String("reportButton")
+            ? ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(about.versionLabel->text(), about.editionLabel->text()))
+            : control == QLatin1String("mailLink") ? QStringLiteral("mailto:") + site::ContactMailAddress
+                                                   : site::MakerSiteAddress;
+        QTRY_VERIFY(QFile::exists(arguments));
+        QFile file(arguments);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("1"));
+        QCOMPARE(QUrl::fromEncoded(lines.value(1)), platform::shellUrl(address));
+    }
+}
+
+// The box goes on working while the opener runs, and the failure is told
+// when the opener ends, even with the box closed by then.
+void AboutDialogTest::errorReportAnswerWaitsForTheOpener()
+{
+    QTemporaryDir bin(QDir::tempPath() + QStringLiteral("/fake-opener-XXXXXX"));
+    QVERIFY(bin.isValid());
+    const QString started = bin.filePath(QStringLiteral("started"));
+    const QString release = bin.filePath(QStringLiteral("release"));
+    const QString waitedOut = bin.filePath(QStringLiteral("waited-out"));
+    // Ends when released, or after 20 s, noting that the program held it.
+    QVERIFY(writeOpener(bin, QStringLiteral("touch '%1'\ni=0\nwhile [ ! -e '%2' ]; do\n"
+                                            "  i=$((i + 1)); [ $i -gt 400 ] && { touch '%3'; exit 3; }\n"
+                                            "  sleep 0.05\ndone\nexit 3")
+                                 .arg(started, release, waitedOut)));
+    const auto restorePath = openerFolderOnly(bin);
+
+    AboutDialog about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const auto click = [&] {
+        QTest::mouseClick(about.reportButton, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(started));
+        QTest::mouseClick(about.closeButton, Qt::LeftButton);
+        QVERIFY(!about.isVisible());
+        QFile(release).open(QIODevice::WriteOnly);
+    };
+    QString text;
+    const ModalOutcome outcome = withModal<QMessageBox>(click, [&](QMessageBox *box) {
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(outcome);
+    QCOMPARE(text, QStringLiteral("Авто метод потерпел неудачу."));
+    QVERIFY(!QFile::exists(waitedOut));
 }
 
 void AboutDialogTest::closeIsDefaultAndFirstInTabOrder()
