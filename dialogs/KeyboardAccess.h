@@ -4,6 +4,8 @@
 // screen reader: fields named by their labels, tab stops in a fixed order.
 
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -29,6 +31,41 @@ inline void chainTabStops(const QList<QWidget *> &controls)
 {
     for (qsizetype i = 1; i < controls.size(); ++i)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+namespace detail {
+
+class EnterTakesShownText : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *combo = qobject_cast<QComboBox *>(watched);
+            QLineEdit *entry = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(watched);
+            if (entry && (key == Qt::Key_Return || key == Qt::Key_Enter))
+                entry->deselect();
+        }
+        return false;
+    }
+};
+
+} // namespace detail
+
+// Enter in an editable list leaves the text as its entry line shows it and
+// goes on to the dialog's default button. Left alone, the list's inline
+// completion takes a selected text, as Tab leaves it, for a completion: it
+// writes the completion ("gif" over a selected "jpg") and keeps the key.
+inline void enterTakesShownText(QComboBox *combo)
+{
+    auto *filter = new detail::EnterTakesShownText(combo);
+    combo->installEventFilter(filter);
+    if (QLineEdit *entry = combo->lineEdit())
+        entry->installEventFilter(filter);
 }
 
 // Gives `field` the focus as its dialog opens, its text selected as when the

@@ -33,6 +33,7 @@ PictureDialogBase::PictureDialogBase(const QString &caption, QSize clientSize, Q
     // leaving the field must not swap "JPG" for the list's "jpg".
     m_formatBox->setInsertPolicy(QComboBox::NoInsert);
     m_formatBox->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    dialogs::enterTakesShownText(m_formatBox);
 
     m_titleEdit = new QLineEdit(this);
     m_titleEdit->setObjectName(QStringLiteral("titleEdit"));

@@ -29,6 +29,7 @@ QComboBox *makeFreeTextCombo(QWidget *parent, const QString &name, const QString
     // must not replace "scroll" with the list's "Scroll".
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    dialogs::enterTakesShownText(combo);
     return combo;
 }
 

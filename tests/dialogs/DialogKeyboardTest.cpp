@@ -52,6 +52,10 @@ void DialogKeyboardTest::keyFlowsMakeTheirTags_data()
     QTest::newRow("picture: Shift+Tab from the id reaches the format")
         << "insertPictureAction" << "Кот" << QList<QStringList>{{"9", "<Shift+Tab>", "gif", "<Return>"}}
         << "^gif9^Кот^";
+    QTest::newRow("picture: Enter in the format as Tab leaves it keeps the format")
+        << "insertPictureAction" << "Кот" << QList<QStringList>{{"9", "<Shift+Tab>", "<Return>"}} << "^jpg9^Кот^";
+    QTest::newRow("picture: Enter takes the format completed as typed")
+        << "insertPictureAction" << "Кот" << QList<QStringList>{{"9", "<Shift+Tab>", "p", "<Return>"}} << "^png9^Кот^";
     QTest::newRow("picture: the next opening starts on the id again")
         << "insertPictureAction" << "Кот"
         << QList<QStringList>{{"123", "<Tab>", "<Space>", "<Return>"}, {"5", "<Return>"}} << "^jpgo123^Кот^^jpgo5^^";
@@ -83,6 +87,9 @@ void DialogKeyboardTest::keyFlowsMakeTheirTags_data()
         << "insertRunningLineAction" << "Привет"
         << QList<QStringList>{{"<Tab>", "<Tab>", "Alternate", "<Tab>", "right", "<Return>"}}
         << "^run:Alternate:FFFFFF:right:100:000000^Привет^";
+    QTest::newRow("running line: Enter in the type as Tab leaves it keeps the type")
+        << "insertRunningLineAction" << "Привет" << QList<QStringList>{{"<Tab>", "<Tab>", "<Return>"}}
+        << "^run:Scroll:FFFFFF:left:100:000000^Привет^";
     QTest::newRow("running line: Отмена before OK")
         << "insertRunningLineAction" << "Привет"
         << QList<QStringList>{{"<Shift+Tab>", "<Shift+Tab>", "<Space>"}, {"<Shift+Tab>", "<Space>"}}
