@@ -1,3 +1,4 @@
+#include "app/AccessibleWindows.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolders.h"
 #include "platform/FileReplace.h"
@@ -162,6 +163,7 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
     startDisplay = displayName(argc, argv);
+    app::installAccessibleWindows();
     qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
     releaseStartMessages();
