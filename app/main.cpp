@@ -1,6 +1,7 @@
 #include "app/AccessibleWindows.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolders.h"
+#include "app/QtTranslations.h"
 #include "platform/FileReplace.h"
 #include "platform/TerminationSignals.h"
 
@@ -167,6 +168,8 @@ int main(int argc, char **argv)
     qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
     releaseStartMessages();
+    // Without Qt's translations its own texts stay English; the program runs.
+    app::installQtTranslations();
     QApplication::setApplicationName(app::ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(LARKSPIRE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("larkspire-editor"));
