@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTranslator>
 #include <QtTest>
 
@@ -101,6 +102,26 @@ private slots:
                 });
             });
         }
+        QTest::newRow("Open dialog's type of a folder") << Reader([] {
+            return fromModal<QFileDialog>(&app::MainWindow::openAction, [](QFileDialog *dialog) {
+                // One folder for both languages: a dialog opens where the
+                // last one was, and one that was removed would send it away.
+                static const QTemporaryDir folder;
+                QDir(folder.path()).mkdir(QStringLiteral("pages"));
+                dialog->setDirectory(folder.path());
+                auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                QString type;
+                QTest::qWaitFor([&] {
+                    const QModelIndex root = details->rootIndex();
+                    for (int row = 0; row < details->model()->rowCount(root); ++row) {
+                        if (details->model()->index(row, 0, root).data().toString() == QLatin1String("pages"))
+                            type = details->model()->index(row, 2, root).data().toString();
+                    }
+                    return !type.isEmpty();
+                });
+                return type.isEmpty() ? QStringList() : QStringList{type};
+            });
+        });
         QTest::newRow("font dialog") << Reader([] {
             return fromModal<QFontDialog>(&app::MainWindow::fontAction, [](QFontDialog *dialog) {
                 return QStringList{dialog->windowTitle()} + buttonTexts(dialog, QDialogButtonBox::Cancel);
