@@ -39,24 +39,24 @@ public:
         : QDialog(parent)
     {
         setObjectName(withReplace ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
-        setWindowTitle(withReplace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+        setWindowTitle(withReplace ? QStringLiteral("Заменить") : QStringLiteral("Найти"));
         setModal(false);
 
         auto *fields = new QFormLayout;
         what = new QLineEdit(this);
         what->setObjectName(QStringLiteral("FindText"));
         what->setMaxLength(MaxSearchTextLength);
-        fields->addRow(QStringLiteral("Fi&nd what:"), what);
+        fields->addRow(QStringLiteral("Ч&то:"), what);
         if (withReplace) {
             with = new QLineEdit(this);
             with->setObjectName(QStringLiteral("ReplaceText"));
             with->setMaxLength(MaxSearchTextLength);
-            fields->addRow(QStringLiteral("Re&place with:"), with);
+            fields->addRow(QStringLiteral("Ч&ем:"), with);
         }
 
-        matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+        matchCase = new QCheckBox(QStringLiteral("С &учетом регистра"), this);
         matchCase->setObjectName(QStringLiteral("MatchCase"));
-        wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+        wholeWord = new QCheckBox(QStringLiteral("Только слово &целиком"), this);
         wholeWord->setObjectName(QStringLiteral("WholeWord"));
         auto *checks = new QVBoxLayout;
         checks->addWidget(wholeWord);
@@ -65,10 +65,11 @@ public:
         auto *options = new QHBoxLayout;
         options->addLayout(checks);
         if (!withReplace) {
-            auto *direction = new QGroupBox(QStringLiteral("Direction"), this);
-            up = new QRadioButton(QStringLiteral("&Up"), direction);
+            auto *direction = new QGroupBox(QStringLiteral("Направление"), this);
+            direction->setObjectName(QStringLiteral("Direction"));
+            up = new QRadioButton(QStringLiteral("&Вверх"), direction);
             up->setObjectName(QStringLiteral("DirectionUp"));
-            down = new QRadioButton(QStringLiteral("&Down"), direction);
+            down = new QRadioButton(QStringLiteral("Вн&из"), direction);
             down->setObjectName(QStringLiteral("DirectionDown"));
             auto *directions = new QHBoxLayout(direction);
             directions->addWidget(up);
@@ -81,13 +82,13 @@ public:
         left->addLayout(options);
 
         auto *buttons = new QVBoxLayout;
-        findNext = addButton(buttons, QStringLiteral("&Find Next"), "FindNextButton");
+        findNext = addButton(buttons, QStringLiteral("&Найти далее"), "FindNextButton");
         findNext->setDefault(true);
         if (withReplace) {
-            replace = addButton(buttons, QStringLiteral("&Replace"), "ReplaceButton");
-            replaceAll = addButton(buttons, QStringLiteral("Replace &All"), "ReplaceAllButton");
+            replace = addButton(buttons, QStringLiteral("&Заменить"), "ReplaceButton");
+            replaceAll = addButton(buttons, QStringLiteral("Заменить &все"), "ReplaceAllButton");
         }
-        cancel = addButton(buttons, QStringLiteral("Cancel"), "CancelButton");
+        cancel = addButton(buttons, QStringLiteral("Отмена"), "CancelButton");
         buttons->addStretch();
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

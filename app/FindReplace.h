@@ -27,7 +27,9 @@ enum class SearchDirection { Up, Down };
 
 inline constexpr int MaxSearchTextLength = 255;
 
-// The texts of the component's message boxes.
+// The texts of the component's message boxes. They and the boxes' captions
+// ("Find", "Replace") keep the component's own English wording, while the
+// dialogs' fields and buttons are Russian.
 QString notFoundMessage(const QString &what);
 QString replacedMessage(qsizetype count, const QString &what);
 

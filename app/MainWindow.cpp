@@ -23,6 +23,7 @@
 #include "platform/Cp1251Text.h"
 #include "platform/ErrorBox.h"
 #include "platform/IniProfile.h"
+#include "platform/SharedMenuKeys.h"
 #include "platform/StatusPanels.h"
 
 #include <QAction>
@@ -125,6 +126,7 @@ MainWindow::~MainWindow()
     saveSettings();
     if (!m_keepRecoveryRecord)
         m_journal->discard();
+    delete syntaxTab;
 }
 
 void MainWindow::createDialogs()
@@ -189,8 +191,13 @@ void MainWindow::createControls()
     for (std::string_view keyword : markup::KeywordVocabulary)
         keywordList->addItem(QString::fromLatin1(keyword.data(), qsizetype(keyword.size())));
     keywordList->hide();
+    // The keyword sheet is never shown, so it has no tab: the tab row would
+    // offer a hidden tab to screen readers as showing, and the list's items
+    // with it. A window of its own that is never made, it is out of the
+    // accessible tree.
     syntaxTab = fillingSheet(keywordList);
     syntaxTab->setObjectName(QStringLiteral("syntaxTab"));
+    syntaxTab->setWindowTitle(QStringLiteral("Синтаксис"));
 
     pageEditor = new editor::ColoringEditor;
     pageEditor->setObjectName(QStringLiteral("pageEditor"));
@@ -207,13 +214,8 @@ void MainWindow::createControls()
     // holding the window wider than its stored bounds.
     browserTab->setMinimumSize(1, 1);
 
-    tabs->addTab(syntaxTab, QStringLiteral("Синтаксис"));
     tabs->addTab(editorTab, QStringLiteral("Редактор"));
     tabs->addTab(browserTab, QStringLiteral("Браузер"));
-    // A tab that is not shown is disabled as well: Ctrl+Tab, Ctrl+Shift+Tab
-    // and the tab row's own keys pass over disabled tabs, not hidden ones.
-    tabs->setTabVisible(tabs->indexOf(syntaxTab), false);
-    tabs->tabBar()->setTabEnabled(tabs->indexOf(syntaxTab), false);
     setCentralWidget(tabs);
 
     browserHost = new BrowserHost(browserTab, this);
@@ -289,16 +291,17 @@ void MainWindow::createMenus()
                  &MainWindow::insertPictureLink);
     insertMenu->addSeparator();
     insertRunningLineAction = addItem(insertMenu, "insertRunningLineAction", QStringLiteral("Бегущая строка..."), {}, &MainWindow::insertRunningLine);
-    // Both Enter keys break the line; the item shows the key's name as the
-    // member reads it on the keyboard, not Qt's "Return".
-    insertLineBreakAction = addItem(insertMenu, "insertLineBreakAction", QStringLiteral("Обрыв строки\tCtrl+Enter"), {}, &MainWindow::insertLineBreak);
-    insertLineBreakAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Both Enter keys break the line. The menu shows the first key, named as
+    // the member reads it on the keyboard ("Enter", not Qt's "Return").
+    insertLineBreakAction = addItem(insertMenu, "insertLineBreakAction", QStringLiteral("Обрыв строки"), {}, &MainWindow::insertLineBreak);
+    insertLineBreakAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
     insertColorAction = addItem(insertMenu, "insertColorAction", QStringLiteral("Цвет..."), {}, &MainWindow::insertColor);
 
     settingsMenu = menuBar()->addMenu(QStringLiteral("Установки"));
     settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
-    // Alt+F belongs to Find; the font item only shows it.
-    fontAction = addItem(settingsMenu, "fontAction", QStringLiteral("Шрифт...\tAlt+F"), {}, &MainWindow::chooseFont);
+    // Alt+F is Find's as well; Find, the first item in menu order with it,
+    // always takes the key (FirstItemTakesSharedKeys below).
+    fontAction = addItem(settingsMenu, "fontAction", QStringLiteral("Шрифт..."), QKeySequence(Qt::ALT | Qt::Key_F), &MainWindow::chooseFont);
     wordWrapAction = addItem(settingsMenu, "wordWrapAction", QStringLiteral("Перенос по словам"), {}, &MainWindow::toggleWordWrap);
     readOnlyAction = addItem(settingsMenu, "readOnlyAction", QStringLiteral("Только чтение"), {}, &MainWindow::toggleReadOnly);
     settingsMenu->addSeparator();
@@ -316,6 +319,7 @@ void MainWindow::createMenus()
     wordWrapAction->setChecked(true);
     browserAction->setChecked(true);
     statusBarAction->setChecked(true);
+    new platform::FirstItemTakesSharedKeys(menuBar());
 }
 
 void MainWindow::createEditorPopupMenu()

@@ -33,7 +33,11 @@ QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const 
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*)")});
+    // The type list shows each description alone, without Qt's pattern
+    // after it. The last pair of brackets holds the pattern: all files are
+    // "*" here, "*.*" being a part of the description.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({QStringLiteral("Текстовый файл Larkspire (*.lrk)"), QStringLiteral("Все файлы (*.*) (*)")});
     dialog.setSizeGripEnabled(true);
     if (mode == QFileDialog::AcceptSave)
         dialog.setDefaultSuffix(QStringLiteral("lrk"));

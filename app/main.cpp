@@ -1,5 +1,7 @@
+#include "app/AccessibleWindows.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolders.h"
+#include "app/QtTranslations.h"
 #include "platform/FileReplace.h"
 #include "platform/TerminationSignals.h"
 
@@ -162,9 +164,12 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
     startDisplay = displayName(argc, argv);
+    app::installAccessibleWindows();
     qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
     releaseStartMessages();
+    // Without Qt's translations its own texts stay English; the program runs.
+    app::installQtTranslations();
     QApplication::setApplicationName(app::ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(LARKSPIRE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("larkspire-editor"));

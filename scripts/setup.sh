@@ -9,7 +9,7 @@ packages=(
   qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libbenchmark-dev zlib1g-dev
   libhunspell-dev hunspell-ru hunspell-en-us
-  fonts-dejavu-core libqt6svg6
+  fonts-dejavu-core libqt6svg6 qt6-translations-l10n
   desktop-file-utils shared-mime-info dpkg-dev file
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps wmctrl

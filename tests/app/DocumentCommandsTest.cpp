@@ -3,9 +3,11 @@
 #include "platform/StatusPanels.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
@@ -65,6 +67,57 @@ class DocumentCommandsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The type list shows each description alone, as the filter gives it,
+    // and each still picks its files: page documents first, then all files,
+    // names without a dot included.
+    void fileDialogsListTheTypesByTheirDescription_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Open") << true;
+        QTest::newRow("Save As") << false;
+    }
+
+    void fileDialogsListTheTypesByTheirDescription()
+    {
+        QFETCH(bool, open);
+
+        TestWindow w;
+        for (const char *name : {"page.lrk", "notes.txt", "README"})
+            writeBytes(w.folder.filePath(QLatin1String(name)), "text");
+        QStringList types;
+        QStringList pagesShown;
+        QStringList allShown;
+        const auto shownFiles = [](QFileDialog *dialog) {
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QStringList names;
+            for (int row = 0; list && row < list->model()->rowCount(list->rootIndex()); ++row)
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        const ModalOutcome outcome = withModal<QFileDialog>(
+            [&] { (open ? w.window->openAction : w.window->saveAsAction)->trigger(); },
+            [&](QFileDialog *dialog) {
+                dialog->setDirectory(w.folder.path());
+                auto *typeList = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+                QVERIFY(typeList);
+                for (int i = 0; i < typeList->count(); ++i)
+                    types << typeList->itemText(i);
+                QTRY_COMPARE(shownFiles(dialog), (QStringList{"page.lrk"}));
+                pagesShown = shownFiles(dialog);
+                // The member picks the second type.
+                QTest::keyClick(typeList, Qt::Key_Down);
+                QTRY_VERIFY(shownFiles(dialog).contains(QStringLiteral("README")));
+                allShown = shownFiles(dialog);
+                dialog->reject();
+            });
+        QVERIFY(outcome);
+        QCOMPARE(types, (QStringList{"Текстовый файл Larkspire", "Все файлы (*.*)"}));
+        QCOMPARE(pagesShown, (QStringList{"page.lrk"}));
+        for (const char *name : {"page.lrk", "notes.txt", "README"})
+            QVERIFY2(allShown.contains(QLatin1String(name)), name);
+    }
+
     void openConvertsLineBreaksAndStopsAtNul()
     {
         TestWindow w;

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
         w.window->browserAction->trigger();
         QVERIFY(w.window->tabs->tabBar()->isVisible());
-        QVERIFY(w.window->tabs->isTabVisible(2));
+        QVERIFY(w.window->tabs->isTabVisible(w.window->tabs->indexOf(w.window->browserTab)));
         QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
 
         w.window->statusBarAction->trigger();

@@ -1,4 +1,5 @@
 #include "app/FindReplace.h"
+#include "app/QtTranslations.h"
 #include "app/TextSearch.h"
 
 #include "editor/ColoringEditor.h"
@@ -6,12 +7,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -396,7 +401,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->isModal());
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Найти"));
         QVERIFY(field<QLineEdit>(dialog, "FindText"));
         QCOMPARE(field<QLineEdit>(dialog, "FindText")->text(), QString());
         QCOMPARE(field<QLineEdit>(dialog, "FindText")->maxLength(), 255);
@@ -407,6 +412,101 @@ private slots:
         QVERIFY(!field<QLineEdit>(dialog, "ReplaceText"));
         QVERIFY(!field<QPushButton>(dialog, "ReplaceButton"));
         QVERIFY(field<QPushButton>(dialog, "CancelButton"));
+    }
+
+    // The dialogs' own texts are Russian, as the desktop's are on a Russian
+    // desktop: the title, each field's label, the options and the buttons.
+    void dialogTextsAreRussian_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        const auto row = [](bool replace, const char *control, const char *text) {
+            QTest::addRow("%s %s", replace ? "replace" : "find", *control ? control : "title")
+                << replace << QString::fromLatin1(control) << QString::fromUtf8(text);
+        };
+        row(false, "", "Найти");
+        row(false, "FindText", "Ч&то:");
+        row(false, "WholeWord", "Только слово &целиком");
+        row(false, "MatchCase", "С &учетом регистра");
+        row(false, "Direction", "Направление");
+        row(false, "DirectionUp", "&Вверх");
+        row(false, "DirectionDown", "Вн&из");
+        row(false, "FindNextButton", "&Найти далее");
+        row(false, "CancelButton", "Отмена");
+        row(true, "", "Заменить");
+        row(true, "FindText", "Ч&то:");
+        row(true, "ReplaceText", "Ч&ем:");
+        row(true, "WholeWord", "Только слово &целиком");
+        row(true, "MatchCase", "С &учетом регистра");
+        row(true, "FindNextButton", "&Найти далее");
+        row(true, "ReplaceButton", "&Заменить");
+        row(true, "ReplaceAllButton", "Заменить &все");
+        row(true, "CancelButton", "Отмена");
+    }
+
+    void dialogTextsAreRussian()
+    {
+        QFETCH(bool, replace);
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+
+        Window w(QStringLiteral("abc"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        replace ? w.finder.showReplace() : w.finder.showFind();
+        QDialog *dialog = replace ? w.finder.replaceDialog() : w.finder.findDialog();
+        QVERIFY(dialog);
+        QString shown;
+        if (control.isEmpty()) {
+            shown = dialog->windowTitle();
+        } else if (auto *edit = dialog->findChild<QLineEdit *>(control)) {
+            // A field is named by the label whose key leads to it.
+            for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (label->buddy() == edit)
+                    shown = label->text();
+            }
+        } else if (auto *button = dialog->findChild<QAbstractButton *>(control)) {
+            shown = button->text();
+        } else if (auto *group = dialog->findChild<QGroupBox *>(control)) {
+            shown = group->title();
+        } else {
+            QFAIL("no such control");
+        }
+        QCOMPARE(shown, text);
+    }
+
+    // The boxes' captions and texts stay the component's own, with Qt's
+    // Russian texts installed as the program installs them.
+    void messagesKeepTheirWordingInARussianProgram()
+    {
+        QVERIFY(app::installQtTranslations());
+        const auto removeTranslations = qScopeGuard([] {
+            qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
+        });
+        Window w(QStringLiteral("a b a"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.finder.showFind();
+        QVERIFY(fillFind(w.finder.findDialog(), QStringLiteral("zz"), false, false, true));
+        QList<SeenBox> boxes = press(w.finder.findDialog(), "FindNextButton");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Find"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Search string 'zz' not found"));
+        w.finder.findDialog()->close();
+
+        FindReplace replacer;
+        replacer.setEditor(w.editor);
+        replacer.showReplace();
+        QVERIFY(fillReplace(replacer.replaceDialog(), QStringLiteral("zz"), QStringLiteral("c"), false, false));
+        boxes = press(replacer.replaceDialog(), "ReplaceAllButton");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Replace"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Search string 'zz' not found"));
+        QVERIFY(fillReplace(replacer.replaceDialog(), QStringLiteral("a"), QStringLiteral("c"), false, false));
+        w.select(0, 0);
+        boxes = press(replacer.replaceDialog(), "ReplaceAllButton");
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Replace"));
+        QCOMPARE(boxes[0].text, QStringLiteral("2 occurence(s) of 'a' were replaced"));
     }
 
     void showingAnOpenDialogBringsItForward()
@@ -599,7 +699,7 @@ private slots:
         QDialog *replace = replacer.replaceDialog();
         QVERIFY(replace);
         QVERIFY(replace->isVisible());
-        QCOMPARE(replace->windowTitle(), QStringLiteral("Replace"));
+        QCOMPARE(replace->windowTitle(), QStringLiteral("Заменить"));
         QCOMPARE(field<QLineEdit>(replace, "FindText")->text(), QString());
         QCOMPARE(field<QLineEdit>(replace, "ReplaceText")->text(), QString());
         QCOMPARE(field<QLineEdit>(replace, "ReplaceText")->maxLength(), 255);

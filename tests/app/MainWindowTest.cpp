@@ -80,14 +80,18 @@ private slots:
         QCOMPARE(window.statusPanels->height(), 19);
 
         QCOMPARE(window.tabs->tabPosition(), QTabWidget::South);
-        QCOMPARE(window.tabs->count(), 3);
-        const QStringList captions = {QStringLiteral("Синтаксис"), QStringLiteral("Редактор"),
-                                      QStringLiteral("Браузер")};
-        for (int i = 0; i < 3; ++i)
+        // Two tabs on the row; the keyword sheet "Синтаксис" has none.
+        QCOMPARE(window.tabs->count(), 2);
+        const QStringList captions = {QStringLiteral("Редактор"), QStringLiteral("Браузер")};
+        for (int i = 0; i < 2; ++i) {
             QCOMPARE(window.tabs->tabText(i), captions[i]);
-        QVERIFY(!window.tabs->isTabVisible(0));
-        QVERIFY(window.tabs->isTabVisible(1));
-        QVERIFY(window.tabs->isTabVisible(2));
+            QVERIFY(window.tabs->isTabVisible(i));
+        }
+        QCOMPARE(window.syntaxTab->windowTitle(), QStringLiteral("Синтаксис"));
+        QCOMPARE(window.tabs->indexOf(window.syntaxTab), -1);
+        QVERIFY(!window.syntaxTab->isVisible());
+        QVERIFY(!window.keywordList->isVisible());
+        QCOMPARE(window.keywordList->parentWidget(), window.syntaxTab);
 
         QCOMPARE(window.keywordList->count(), int(markup::KeywordVocabulary.size()));
         for (int i = 0; i < window.keywordList->count(); ++i)

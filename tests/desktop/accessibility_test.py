@@ -303,9 +303,33 @@ def screen_reader_view(editor):
     editor.close_with_alt_f4()
 
 
+def one_frame_with_the_browser(editor):
+    """With the browser pane and its web view made, the program is one frame on the bus, the main
+    window: no frame for a window that only draws off the screen. The hidden keyword sheet is not on
+    the bus, and the two items whose keys Qt would name otherwise are named by their captions."""
+    os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    editor.write_settings(BOUNDS.replace("Browser=0", "Browser=1"))
+    write_page(editor.folder / "page.lrk", "text")
+    editor.start(str(editor.folder / "page.lrk"))
+    editor.wait_active()
+    app = application(editor)
+    # The web view is made with the pane, whose address box then appears.
+    wait_for("the browser's address box on the bus",
+             lambda: pump() or find(app, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX), WINDOW_TIMEOUT, 0.2)
+    pump()
+    frames = [(child.getRoleName(), child.name) for child in children(app)]
+    expect(frames == [("frame", editor.title())], f"the program's windows on the bus: {frames}")
+    expect(find(app, lambda a: a.name == "Синтаксис") is None, "the hidden keyword sheet is on the bus")
+    for caption in ("Обрыв строки", "Шрифт..."):
+        expect(find(app, lambda a: a.getRole() == pyatspi.ROLE_MENU_ITEM and a.name == caption) is not None,
+               f"no menu item named {caption!r}")
+    editor.close_with_alt_f4()
+
+
 CASES = {
     "dense_screen_lines_up": dense_screen_lines_up,
     "screen_reader_view": screen_reader_view,
+    "one_frame_with_the_browser": one_frame_with_the_browser,
 }
 
 

@@ -339,7 +339,7 @@ def font_dialog_ok_keeps_the_font(editor):
     editor.wait_active()
     open_menu_item(editor, menu_index=3, item_index=0)
     name = editor.wait_dialog("the font dialog")
-    expect("Font" in name or "Шрифт" in name, f"the menu item opened {name!r}, not the font dialog")
+    expect("font" in name.lower() or "шрифт" in name.lower(), f"the menu item opened {name!r}, not the font dialog")
     editor.desktop.key("Return")
     editor.wait_active(f"the main window to have the focus after OK in {name!r}")
     editor.close_with_alt_f4()

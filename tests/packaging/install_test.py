@@ -97,6 +97,17 @@ def check_package_documents(deb, prefix):
            f"the copyright file does not give the licence {licence!r}:\n{copyright_text}")
 
 
+def check_run_time_depends(deb):
+    """The package that holds Qt's Russian texts, which the editor loads at run
+    time (dpkg-shlibdeps cannot see them), is among the .deb's dependencies."""
+    depends = run("dpkg-deb", "-f", str(deb), "Depends").stdout
+    named = {re.split(r"[ (]", item.strip())[0] for item in depends.split(",")}
+    owner = run("dpkg-query", "-S", "/usr/share/qt6/translations/qtbase_ru.qm")
+    expect(owner.returncode == 0, f"no package holds Qt's Russian texts here: {owner.stderr}")
+    package = owner.stdout.split(":")[0].strip()
+    expect(package in named, f"the .deb does not depend on {package}, which holds Qt's Russian texts: {depends}")
+
+
 def check_layout(prefix, module_dir, modules):
     expected = {
         "bin/larkspire-editor",
@@ -236,6 +247,7 @@ def main():
                 check_layout(prefix, args.module_dir, args.module)
             if args.case == "package":
                 check_package_documents(deb, prefix)
+                check_run_time_depends(deb)
             if args.case == "options":
                 check_options(prefix / "bin/larkspire-editor")
             if args.case in ("installed_editor", "package"):
