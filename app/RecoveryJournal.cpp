@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,6 +38,12 @@ constexpr int LargeChange = 1 << 20;
 constexpr qint64 GrowthAllowance = 1 << 20;
 // Changes are on disk at most this long after they are made.
 constexpr int SyncDelayMs = 500;
+// No record an editor writes is larger: the snapshot of the largest page a
+// reader takes, changes until the record outgrows twice that snapshot by
+// GrowthAllowance, and the last change, at most LargeChange characters,
+// that took it there. A larger one was not written whole, and is not read.
+constexpr qint64 LargestRecord = 2 * (RecoveryHeaderSize + RecoveryLargestEntry) + GrowthAllowance
+                               + (4 + 1 + 12 + 2 * qint64(LargeChange) + 4);
 
 const QString RecordPrefix = QStringLiteral("recovery-");
 const QString RecordSuffix = QStringLiteral(".rec");
@@ -114,6 +121,25 @@ std::optional<QString> loadSavedText(const QString &path, qint64 size, qint64 mo
         return editor::sanitizeForDocument(ReadDocument(path));
     } catch (const std::exception &) {
         return std::nullopt;
+    }
+}
+
+// The record held open as `fd`, read an entry at a time. One larger than
+// any an editor writes, or too large for this run's memory, is unreadable.
+RecoveredPage readHeldRecord(int fd)
+{
+    RecoveredPage unreadable;
+    unreadable.status = RecoveredPage::Unreadable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode) || info.st_size > LargestRecord)
+        return unreadable;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return unreadable;
+    try {
+        return ReadRecoveryRecord(file, loadSavedText);
+    } catch (const std::bad_alloc &) {
+        return unreadable;
     }
 }
 
@@ -221,22 +247,7 @@ AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
         // may not have reached the disk.
         RecoveredPage page;
         for (qsizetype i = 0; i < candidate.held->paths.size(); ++i) {
-            const int fd = candidate.held->fds[std::size_t(i)];
-            struct stat info {};
-            QByteArray bytes;
-            bool readable = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid() && S_ISREG(info.st_mode);
-            if (readable) {
-                QFile file;
-                readable = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-                if (readable)
-                    bytes = file.readAll();
-            }
-            if (readable) {
-                page = ReadRecoveryRecord(bytes, loadSavedText);
-            } else {
-                page = RecoveredPage();
-                page.status = RecoveredPage::Unreadable;
-            }
+            page = readHeldRecord(candidate.held->fds[std::size_t(i)]);
             if (page.status != RecoveredPage::Unreadable)
                 break;
             const QString path = candidate.held->paths[i];

@@ -15,10 +15,15 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 namespace app {
 
 inline constexpr quint32 RecoveryRecordVersion = 1;
 inline constexpr qsizetype RecoveryHeaderSize = 16;
+// The largest entry a reader takes, its length and checksum included;
+// larger lengths are taken for damage.
+inline constexpr qint64 RecoveryLargestEntry = 4 + qint64(0x7fff0000) + 4;
 
 QByteArray EncodeRecoveryHeader();
 
@@ -66,6 +71,9 @@ struct RecoveredPage {
 // file is no longer as it was (size and modification time).
 using SavedTextLoader = std::function<std::optional<QString>(const QString &path, qint64 size, qint64 modifiedMs)>;
 
+// Reads the record an entry at a time from where `record` stands to its end,
+// so that memory holds the page and one entry, never the whole record.
+RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadSaved = {});
 RecoveredPage ReadRecoveryRecord(QByteArrayView bytes, const SavedTextLoader &loadSaved = {});
 
 } // namespace app

@@ -18,9 +18,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +80,52 @@ ssize_t failingWrite(int fd, const void *data, size_t size)
     return ::write(fd, data, size);
 }
 
+// A record of one whole page that is not saved.
+QByteArray unsavedRecord(const QString &text)
+{
+    return app::EncodeRecoveryHeader() + app::EncodeRecoverySnapshot(app::UntitledFileName, text, 0, false);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs `body` in a child process whose address space may grow by 1 GiB at
+// most, and returns the value it returns, 124 when it threw, or -1 when the
+// child died. The
+// limit is taken above what the child already has, which under
+// AddressSanitizer is its whole shadow memory.
+int runWithLittleMemory(const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        unsigned long pages = 0;
+        FILE *statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+            ::_exit(125);
+        std::fclose(statm);
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        const rlimit addressSpace{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
+            ::_exit(125);
+        // Nothing may leave the child, where the test would go on running.
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(124);
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 class RecoveryTest : public QObject
@@ -98,6 +147,8 @@ private slots:
     void largePageGoesToDiskInPieces();
     void failingDiskTurnsTheRecordOff();
     void damagedAndRunningRecordsAreLeftAlone();
+    void recordsAreReadAnEntryAtATime_data();
+    void recordsAreReadAnEntryAtATime();
     void severalRecordsComeBackOneAtEachStart();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
@@ -285,6 +336,49 @@ void RecoveryTest::damagedAndRunningRecordsAreLeftAlone()
     QVERIFY(!QFile::exists(damaged));
     QVERIFY(QFile::exists(damaged + QStringLiteral(".damaged")));
     QVERIFY(window->statusPanels->panelText(0).contains(damaged + QStringLiteral(".damaged")));
+}
+
+void RecoveryTest::recordsAreReadAnEntryAtATime_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("movedAside");
+    // Sparse files: a record read whole would not fit in the memory the
+    // reading process is given.
+    QTest::newRow("cut short by a tail of zeros") << (qint64(2) << 30) << false;
+    // Larger than any record an editor writes: it was not written whole.
+    QTest::newRow("regression: too large to read aborted every start") << (qint64(6) << 30) << true;
+}
+
+void RecoveryTest::recordsAreReadAnEntryAtATime()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, movedAside);
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("recovery-100-1-1.rec"));
+    const QString aside = record + QStringLiteral(".damaged");
+    writeFile(record, unsavedRecord(QStringLiteral("несохранённый текст")));
+    QVERIFY(QFile::resize(record, size));
+
+    const int found = runWithLittleMemory([&] {
+        const app::AbandonedRecord abandoned = app::RecoveryJournal::takeAbandoned(folder.path());
+        if (abandoned.movedAside == QStringList{aside} && abandoned.page.status != app::RecoveredPage::Page)
+            return 1;
+        if (abandoned.movedAside.isEmpty() && abandoned.page.text == QStringLiteral("несохранённый текст"))
+            return 2;
+        return 3;
+    });
+    QCOMPARE(found, movedAside ? 1 : 2);
+
+    // The editor starts, and says where the record it could not read is.
+    if (movedAside) {
+        QVERIFY(QFile::exists(aside));
+        QVERIFY(!QFile::exists(record));
+        QVERIFY(QFile::rename(aside, record));
+    }
+    const auto window = startIn(folder.path());
+    QCOMPARE(window->pageEditor->text(), movedAside ? QString() : QStringLiteral("несохранённый текст"));
+    QCOMPARE(QFile::exists(aside), movedAside);
+    QCOMPARE(window->statusPanels->panelText(0).contains(aside), movedAside);
 }
 
 void RecoveryTest::severalRecordsComeBackOneAtEachStart()
