@@ -117,6 +117,13 @@ private:
     quint32 m_checksum = InitialChecksum;
 };
 
+RecoveredPage unreadable()
+{
+    RecoveredPage page;
+    page.status = RecoveredPage::Unreadable;
+    return page;
+}
+
 // The entry's head holds its length, type and fields before the text.
 RecoveryEntry entry(EntryType type, QStringView text, const auto &writeFields)
 {
@@ -264,18 +271,24 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
                 || !source.take(removed) || !source.take(newLength) || !source.takeText(inserted, payloadSize - 12)
                 || !source.endEntry())
                 break;
+            // A change typed into a saved file's text that is no longer to be
+            // had: the record is not one with nothing unsaved.
+            const bool onFile = bool(savedBase);
             if (savedBase) {
                 std::optional<QString> text;
                 if (loadSaved)
                     text = loadSaved(savedBase->path, savedBase->size, savedBase->modifiedMs);
                 if (!text)
-                    break;
+                    return unreadable();
                 page.text = std::move(*text);
                 savedBase.reset();
             }
             if (position > quint32(page.text.size()) || removed > quint32(page.text.size()) - position
-                || qsizetype(newLength) != page.text.size() - qsizetype(removed) + inserted.size())
+                || qsizetype(newLength) != page.text.size() - qsizetype(removed) + inserted.size()) {
+                if (onFile)
+                    return unreadable();
                 break;
+            }
             page.text.replace(qsizetype(position), qsizetype(removed), inserted);
             page.caret = int(position) + int(inserted.size());
             page.unsaved = true;

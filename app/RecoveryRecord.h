@@ -53,7 +53,9 @@ struct RecoveredPage {
     enum Status {
         Empty,      // a header and nothing after it, or no bytes at all
         Page,       // a page could be rebuilt from the whole entries
-        Unreadable, // not a record of this version, or nothing whole in it
+        // Not a record of this version, nothing whole in it, or changes
+        // made to the text of a saved file that is no longer as it was.
+        Unreadable,
     };
     Status status = Empty;
     QString documentName;

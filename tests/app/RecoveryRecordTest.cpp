@@ -161,6 +161,10 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
     const app::SavedTextLoader changedFile = [](const QString &, qint64, qint64) -> std::optional<QString> {
         return std::nullopt;
     };
+    // Of the same size and time, yet not the text the change was made to.
+    const app::SavedTextLoader otherText = [](const QString &, qint64, qint64) -> std::optional<QString> {
+        return QStringLiteral("new");
+    };
 
     // Nothing unsaved after the saved entry, and the file is not read for it.
     RecoveredPage page = ReadRecoveryRecord(record, asFile);
@@ -175,8 +179,13 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
     EXPECT_EQ(page.text, QStringLiteral("new\nXpage"));
     EXPECT_EQ(page.caret, 5);
 
-    // A file changed since: the change cannot be placed, and stops the record.
-    page = ReadRecoveryRecord(changed, changedFile);
+    // A file changed since, or none to read: the change cannot be placed,
+    // and the record is not one with nothing unsaved.
+    EXPECT_EQ(ReadRecoveryRecord(changed, changedFile).status, RecoveredPage::Unreadable);
+    EXPECT_EQ(ReadRecoveryRecord(changed).status, RecoveredPage::Unreadable);
+    EXPECT_EQ(ReadRecoveryRecord(changed, otherText).status, RecoveredPage::Unreadable);
+    // With no change after it, a changed file loses nothing.
+    page = ReadRecoveryRecord(record + app::EncodeRecoveryCaret(3), changedFile);
+    EXPECT_EQ(page.status, RecoveredPage::Page);
     EXPECT_FALSE(page.unsaved);
-    EXPECT_FALSE(page.complete);
 }

@@ -149,6 +149,8 @@ private slots:
     void damagedAndRunningRecordsAreLeftAlone();
     void recordsAreReadAnEntryAtATime_data();
     void recordsAreReadAnEntryAtATime();
+    void changesAgainstAFileChangedSinceAreKeptAside_data();
+    void changesAgainstAFileChangedSinceAreKeptAside();
     void severalRecordsComeBackOneAtEachStart();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
@@ -379,6 +381,52 @@ void RecoveryTest::recordsAreReadAnEntryAtATime()
     QCOMPARE(window->pageEditor->text(), movedAside ? QString() : QStringLiteral("несохранённый текст"));
     QCOMPARE(QFile::exists(aside), movedAside);
     QCOMPARE(window->statusPanels->panelText(0).contains(aside), movedAside);
+}
+
+void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("typed");
+    // Until the whole page is in the record, it holds the file's size and
+    // time and the changes made to the file's text.
+    QTest::newRow("regression: typed after an open") << false << true;
+    QTest::newRow("regression: typed after a save") << true << true;
+    QTest::newRow("nothing typed after an open") << false << false;
+}
+
+void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside()
+{
+    QFETCH(bool, saved);
+    QFETCH(bool, typed);
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    writeFile(page, QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    app::RecoveryJournal *journal = test.window->recoveryJournal();
+    test.window->openGivenDocument(page);
+    if (saved) {
+        journal->waitForDisk();
+        QTRY_VERIFY(!journal->path().endsWith(QStringLiteral("-1.rec")));
+        typeText(test.editor(), QStringLiteral("до "));
+        test.window->saveAction->trigger();
+    }
+    const QString recordPath = journal->path();
+    if (typed)
+        typeText(test.editor(), QStringLiteral("новое"));
+    // Still the generation that refers to the file.
+    QCOMPARE(journal->path(), recordPath);
+    const auto disk = killNow(test);
+    const QString record = disk->filePath(QFileInfo(recordPath).fileName());
+    QVERIFY(QFile::exists(record));
+    // Another program changes the file before the next start.
+    writeFile(page, "changed by another program");
+
+    const auto next = startIn(disk->path());
+    QCoreApplication::processEvents();
+    const QString aside = record + QStringLiteral(".damaged");
+    QCOMPARE(QFile::exists(aside), typed);
+    QCOMPARE(next->statusPanels->panelText(0).contains(aside), typed);
+    QVERIFY(!QFile::exists(record));
+    QCOMPARE(next->pageEditor->text(), QString());
 }
 
 void RecoveryTest::severalRecordsComeBackOneAtEachStart()
