@@ -227,17 +227,22 @@ AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
             continue;
         candidates.push_back({run, QFileInfo(held->paths.constFirst()).lastModified(), held});
     }
-    // Parts of generations never finished: the generation before holds all.
-    // A young one may be another editor's, not yet locked.
+    // Parts of generations never named: the generation before holds all.
+    // An editor locks a part before its first byte and keeps the lock until
+    // it names or removes it, so an unlocked part with bytes in it is left
+    // by an editor that ended. An empty one may be another editor's between
+    // making and locking it, and goes only once it is old.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString &name : dir.entryList({RecordPrefix + QStringLiteral("*.part")}, QDir::Files)) {
-        if (QFileInfo(dir.filePath(name)).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
-            continue;
         const QByteArray path = nativePath(dir.filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+            && (info.st_size > 0 || now - info.st_mtime >= 60))
             ::unlink(path.constData());
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate &a, const Candidate &b) { return a.changed > b.changed; });

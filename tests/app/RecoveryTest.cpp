@@ -151,6 +151,9 @@ private slots:
     void recordsAreReadAnEntryAtATime();
     void changesAgainstAFileChangedSinceAreKeptAside_data();
     void changesAgainstAFileChangedSinceAreKeptAside();
+    void leftoverPartsGoAtTheNextStart_data();
+    void leftoverPartsGoAtTheNextStart();
+    void partOfAnOpenCutShortGoesAtTheNextStart();
     void severalRecordsComeBackOneAtEachStart();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
@@ -427,6 +430,61 @@ void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside()
     QCOMPARE(next->statusPanels->panelText(0).contains(aside), typed);
     QVERIFY(!QFile::exists(record));
     QCOMPARE(next->pageEditor->text(), QString());
+}
+
+void RecoveryTest::leftoverPartsGoAtTheNextStart_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("removed");
+    // An editor locks a part before it writes its first byte, and holds
+    // the lock until it names or removes it.
+    QTest::newRow("regression: left by an editor that ended") << 4096 << false << 0 << true;
+    QTest::newRow("written by a running editor") << 4096 << true << 3600 << false;
+    QTest::newRow("made by an editor about to lock it") << 0 << false << 0 << false;
+    QTest::newRow("empty and an hour old") << 0 << false << 3600 << true;
+}
+
+void RecoveryTest::leftoverPartsGoAtTheNextStart()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, locked);
+    QFETCH(int, age);
+    QFETCH(bool, removed);
+    QTemporaryDir folder;
+    const QString partPath = folder.filePath(QStringLiteral("recovery-300-3-2.rec.part"));
+    QFile part(partPath);
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    QCOMPARE(part.write(QByteArray(bytes, 'p')), qint64(bytes));
+    QVERIFY(part.flush());
+    QVERIFY(part.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    if (locked)
+        QCOMPARE(::flock(part.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        part.close();
+
+    const auto window = startIn(folder.path());
+    QCOMPARE(QFile::exists(partPath), !removed);
+}
+
+void RecoveryTest::partOfAnOpenCutShortGoesAtTheNextStart()
+{
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    writeFile(page, QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    test.window->openGivenDocument(page);
+    // The whole page is written on the worker; the end comes before the
+    // window takes it as its record.
+    test.window->recoveryJournal()->waitForDisk();
+    test.window->keepRecoveryRecord();
+    test.window.reset();
+    const QStringList left = QDir(test.folder.path()).entryList({QStringLiteral("recovery-*.part")}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QFileInfo(test.folder.filePath(left.constFirst())).size() > 2'000'000);
+
+    const auto next = startIn(test.folder.path());
+    QCOMPARE(QDir(test.folder.path()).entryList({QStringLiteral("recovery-*.part")}, QDir::Files), QStringList());
 }
 
 void RecoveryTest::severalRecordsComeBackOneAtEachStart()
