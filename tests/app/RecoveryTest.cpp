@@ -364,15 +364,17 @@ void RecoveryTest::recordsAreReadAnEntryAtATime()
     writeFile(record, unsavedRecord(QStringLiteral("несохранённый текст")));
     QVERIFY(QFile::resize(record, size));
 
+    // Codes apart from those a failed child ends with (1 under the sanitizers).
+    enum Found { MovedAside = 10, BroughtBack, Other };
     const int found = runWithLittleMemory([&] {
         const app::AbandonedRecord abandoned = app::RecoveryJournal::takeAbandoned(folder.path());
         if (abandoned.movedAside == QStringList{aside} && abandoned.page.status != app::RecoveredPage::Page)
-            return 1;
+            return MovedAside;
         if (abandoned.movedAside.isEmpty() && abandoned.page.text == QStringLiteral("несохранённый текст"))
-            return 2;
-        return 3;
+            return BroughtBack;
+        return Other;
     });
-    QCOMPARE(found, movedAside ? 1 : 2);
+    QCOMPARE(found, movedAside ? MovedAside : BroughtBack);
 
     // The editor starts, and says where the record it could not read is.
     if (movedAside) {
