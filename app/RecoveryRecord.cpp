@@ -224,6 +224,10 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
         qint64 modifiedMs;
     };
     std::optional<SavedFile> savedBase;
+    // Changes typed into a saved file's text that is no longer to be had
+    // cannot be placed: unless a later save or snapshot holds them, the
+    // record is not one with nothing unsaved.
+    bool unplaced = false;
     while (source.left() > 0) {
         page.complete = false;
         source.startEntry();
@@ -251,6 +255,7 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
             page.text = std::move(text);
             haveSnapshot = true;
             savedBase.reset();
+            unplaced = false;
         } else if (type == SavedEntry) {
             qint64 size = 0;
             qint64 modifiedMs = 0;
@@ -262,6 +267,7 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
             page.documentName = path;
             page.text.clear();
             page.unsaved = false;
+            unplaced = false;
         } else if (type == ChangeEntry) {
             quint32 position = 0;
             quint32 removed = 0;
@@ -271,27 +277,29 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
                 || !source.take(removed) || !source.take(newLength) || !source.takeText(inserted, payloadSize - 12)
                 || !source.endEntry())
                 break;
-            // A change typed into a saved file's text that is no longer to be
-            // had: the record is not one with nothing unsaved.
             const bool onFile = bool(savedBase);
             if (savedBase) {
                 std::optional<QString> text;
                 if (loadSaved)
                     text = loadSaved(savedBase->path, savedBase->size, savedBase->modifiedMs);
-                if (!text)
-                    return unreadable();
-                page.text = std::move(*text);
                 savedBase.reset();
+                unplaced = !text;
+                if (text)
+                    page.text = std::move(*text);
             }
-            if (position > quint32(page.text.size()) || removed > quint32(page.text.size()) - position
-                || qsizetype(newLength) != page.text.size() - qsizetype(removed) + inserted.size()) {
-                if (onFile)
-                    return unreadable();
-                break;
+            const bool fits = position <= quint32(page.text.size()) && removed <= quint32(page.text.size()) - position
+                           && qsizetype(newLength) == page.text.size() - qsizetype(removed) + inserted.size();
+            // Not the text the first change after a save was made to: the
+            // file holds other text of the same size and time.
+            if (onFile && !fits)
+                unplaced = true;
+            if (!unplaced) {
+                if (!fits)
+                    break;
+                page.text.replace(qsizetype(position), qsizetype(removed), inserted);
+                page.caret = int(position) + int(inserted.size());
+                page.unsaved = true;
             }
-            page.text.replace(qsizetype(position), qsizetype(removed), inserted);
-            page.caret = int(position) + int(inserted.size());
-            page.unsaved = true;
         } else if (type == CaretEntry) {
             qint32 caret = 0;
             if (payloadSize != 4 || !source.take(caret) || !source.endEntry())
@@ -302,6 +310,8 @@ RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadS
         }
         page.complete = true;
     }
+    if (unplaced)
+        return unreadable();
     if (haveSnapshot) {
         page.status = RecoveredPage::Page;
         page.caret = qBound(0, page.caret, int(page.text.size()));

@@ -188,4 +188,20 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
     page = ReadRecoveryRecord(record + app::EncodeRecoveryCaret(3), changedFile);
     EXPECT_EQ(page.status, RecoveredPage::Page);
     EXPECT_FALSE(page.unsaved);
+
+    // Saved again, to the file as it is now: the changes before that save
+    // are in the file, and those after it come back.
+    const QByteArray savedTwice = changed + app::EncodeRecoverySaved(QStringLiteral("/p/page.lrk"), 13, 346)
+                                + app::EncodeRecoveryChange(9, 0, QStringLiteral("Y"), 10);
+    const app::SavedTextLoader asSecondFile = [](const QString &, qint64 size, qint64) -> std::optional<QString> {
+        if (size != 13)
+            return std::nullopt;
+        return QStringLiteral("new\nXpage");
+    };
+    page = ReadRecoveryRecord(savedTwice, asSecondFile);
+    EXPECT_EQ(page.status, RecoveredPage::Page);
+    EXPECT_TRUE(page.unsaved);
+    EXPECT_EQ(page.text, QStringLiteral("new\nXpageY"));
+    // The first save's text had since changed, and the second one's too.
+    EXPECT_EQ(ReadRecoveryRecord(savedTwice, asFile).status, RecoveredPage::Unreadable);
 }
