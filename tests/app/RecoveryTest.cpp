@@ -95,9 +95,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 // Runs `body` in a child process whose address space may grow by 1 GiB at
 // most, and returns the value it returns, 124 when it threw, or -1 when the
-// child died. The
-// limit is taken above what the child already has, which under
-// AddressSanitizer is its whole shadow memory.
+// child died. The limit is taken above what the child already has, which
+// under AddressSanitizer is its whole shadow memory.
 int runWithLittleMemory(const std::function<int()> &body)
 {
     const pid_t child = ::fork();
