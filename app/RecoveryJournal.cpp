@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,6 +38,12 @@ constexpr int LargeChange = 1 << 20;
 constexpr qint64 GrowthAllowance = 1 << 20;
 // Changes are on disk at most this long after they are made.
 constexpr int SyncDelayMs = 500;
+// No record an editor writes is larger: the snapshot of the largest page a
+// reader takes, changes until the record outgrows twice that snapshot by
+// GrowthAllowance, and the last change, at most LargeChange characters,
+// that took it there. A larger one was not written whole, and is not read.
+constexpr qint64 LargestRecord = 2 * (RecoveryHeaderSize + RecoveryLargestEntry) + GrowthAllowance
+                               + (4 + 1 + 12 + 2 * qint64(LargeChange) + 4);
 
 const QString RecordPrefix = QStringLiteral("recovery-");
 const QString RecordSuffix = QStringLiteral(".rec");
@@ -114,6 +121,25 @@ std::optional<QString> loadSavedText(const QString &path, qint64 size, qint64 mo
         return editor::sanitizeForDocument(ReadDocument(path));
     } catch (const std::exception &) {
         return std::nullopt;
+    }
+}
+
+// The record held open as `fd`, read an entry at a time. One larger than
+// any an editor writes, or too large for this run's memory, is unreadable.
+RecoveredPage readHeldRecord(int fd)
+{
+    RecoveredPage unreadable;
+    unreadable.status = RecoveredPage::Unreadable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode) || info.st_size > LargestRecord)
+        return unreadable;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return unreadable;
+    try {
+        return ReadRecoveryRecord(file, loadSavedText);
+    } catch (const std::bad_alloc &) {
+        return unreadable;
     }
 }
 
@@ -201,17 +227,22 @@ AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
             continue;
         candidates.push_back({run, QFileInfo(held->paths.constFirst()).lastModified(), held});
     }
-    // Parts of generations never finished: the generation before holds all.
-    // A young one may be another editor's, not yet locked.
+    // Parts of generations never named: the generation before holds all.
+    // An editor locks a part before its first byte and keeps the lock until
+    // it names or removes it, so an unlocked part with bytes in it is left
+    // by an editor that ended. An empty one may be another editor's between
+    // making and locking it, and goes only once it is old.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString &name : dir.entryList({RecordPrefix + QStringLiteral("*.part")}, QDir::Files)) {
-        if (QFileInfo(dir.filePath(name)).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
-            continue;
         const QByteArray path = nativePath(dir.filePath(name));
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+            && (info.st_size > 0 || now - info.st_mtime >= 60))
             ::unlink(path.constData());
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate &a, const Candidate &b) { return a.changed > b.changed; });
@@ -221,22 +252,7 @@ AbandonedRecord RecoveryJournal::takeAbandoned(const QString &folder)
         // may not have reached the disk.
         RecoveredPage page;
         for (qsizetype i = 0; i < candidate.held->paths.size(); ++i) {
-            const int fd = candidate.held->fds[std::size_t(i)];
-            struct stat info {};
-            QByteArray bytes;
-            bool readable = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid() && S_ISREG(info.st_mode);
-            if (readable) {
-                QFile file;
-                readable = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-                if (readable)
-                    bytes = file.readAll();
-            }
-            if (readable) {
-                page = ReadRecoveryRecord(bytes, loadSavedText);
-            } else {
-                page = RecoveredPage();
-                page.status = RecoveredPage::Unreadable;
-            }
+            page = readHeldRecord(candidate.held->fds[std::size_t(i)]);
             if (page.status != RecoveredPage::Unreadable)
                 break;
             const QString path = candidate.held->paths[i];

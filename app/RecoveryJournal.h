@@ -60,7 +60,10 @@ public:
 
     // The newest abandoned record in `folder` with text to bring back.
     // Records with nothing unsaved are removed on the way; those that
-    // cannot be read are renamed with ".damaged" added, and kept.
+    // cannot be read (damaged, larger than any a journal writes, or holding
+    // changes to a saved file that has changed since) are renamed with
+    // ".damaged" added, and kept. Parts of generations that an editor which
+    // ended left unlocked are removed.
     static AbandonedRecord takeAbandoned(const QString &folder);
 
     // Starts the record with the editor's whole page. False, with failed()

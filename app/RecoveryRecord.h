@@ -15,10 +15,15 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 namespace app {
 
 inline constexpr quint32 RecoveryRecordVersion = 1;
 inline constexpr qsizetype RecoveryHeaderSize = 16;
+// The largest entry a reader takes, its length and checksum included;
+// larger lengths are taken for damage.
+inline constexpr qint64 RecoveryLargestEntry = 4 + qint64(0x7fff0000) + 4;
 
 QByteArray EncodeRecoveryHeader();
 
@@ -48,7 +53,9 @@ struct RecoveredPage {
     enum Status {
         Empty,      // a header and nothing after it, or no bytes at all
         Page,       // a page could be rebuilt from the whole entries
-        Unreadable, // not a record of this version, or nothing whole in it
+        // Not a record of this version, nothing whole in it, or changes
+        // made to the text of a saved file that is no longer as it was.
+        Unreadable,
     };
     Status status = Empty;
     QString documentName;
@@ -66,6 +73,9 @@ struct RecoveredPage {
 // file is no longer as it was (size and modification time).
 using SavedTextLoader = std::function<std::optional<QString>(const QString &path, qint64 size, qint64 modifiedMs)>;
 
+// Reads the record an entry at a time from where `record` stands to its end,
+// so that memory holds the page and one entry, never the whole record.
+RecoveredPage ReadRecoveryRecord(QIODevice &record, const SavedTextLoader &loadSaved = {});
 RecoveredPage ReadRecoveryRecord(QByteArrayView bytes, const SavedTextLoader &loadSaved = {});
 
 } // namespace app

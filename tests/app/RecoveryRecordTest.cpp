@@ -161,6 +161,10 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
     const app::SavedTextLoader changedFile = [](const QString &, qint64, qint64) -> std::optional<QString> {
         return std::nullopt;
     };
+    // Of the same size and time, yet not the text the change was made to.
+    const app::SavedTextLoader otherText = [](const QString &, qint64, qint64) -> std::optional<QString> {
+        return QStringLiteral("new");
+    };
 
     // Nothing unsaved after the saved entry, and the file is not read for it.
     RecoveredPage page = ReadRecoveryRecord(record, asFile);
@@ -175,8 +179,29 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
     EXPECT_EQ(page.text, QStringLiteral("new\nXpage"));
     EXPECT_EQ(page.caret, 5);
 
-    // A file changed since: the change cannot be placed, and stops the record.
-    page = ReadRecoveryRecord(changed, changedFile);
+    // A file changed since, or none to read: the change cannot be placed,
+    // and the record is not one with nothing unsaved.
+    EXPECT_EQ(ReadRecoveryRecord(changed, changedFile).status, RecoveredPage::Unreadable);
+    EXPECT_EQ(ReadRecoveryRecord(changed).status, RecoveredPage::Unreadable);
+    EXPECT_EQ(ReadRecoveryRecord(changed, otherText).status, RecoveredPage::Unreadable);
+    // With no change after it, a changed file loses nothing.
+    page = ReadRecoveryRecord(record + app::EncodeRecoveryCaret(3), changedFile);
+    EXPECT_EQ(page.status, RecoveredPage::Page);
     EXPECT_FALSE(page.unsaved);
-    EXPECT_FALSE(page.complete);
+
+    // Saved again, to the file as it is now: the changes before that save
+    // are in the file, and those after it come back.
+    const QByteArray savedTwice = changed + app::EncodeRecoverySaved(QStringLiteral("/p/page.lrk"), 13, 346)
+                                + app::EncodeRecoveryChange(9, 0, QStringLiteral("Y"), 10);
+    const app::SavedTextLoader asSecondFile = [](const QString &, qint64 size, qint64) -> std::optional<QString> {
+        if (size != 13)
+            return std::nullopt;
+        return QStringLiteral("new\nXpage");
+    };
+    page = ReadRecoveryRecord(savedTwice, asSecondFile);
+    EXPECT_EQ(page.status, RecoveredPage::Page);
+    EXPECT_TRUE(page.unsaved);
+    EXPECT_EQ(page.text, QStringLiteral("new\nXpageY"));
+    // The first save's text had since changed, and the second one's too.
+    EXPECT_EQ(ReadRecoveryRecord(savedTwice, asFile).status, RecoveredPage::Unreadable);
 }

@@ -18,9 +18,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +80,51 @@ ssize_t failingWrite(int fd, const void *data, size_t size)
     return ::write(fd, data, size);
 }
 
+// A record of one whole page that is not saved.
+QByteArray unsavedRecord(const QString &text)
+{
+    return app::EncodeRecoveryHeader() + app::EncodeRecoverySnapshot(app::UntitledFileName, text, 0, false);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs `body` in a child process whose address space may grow by 1 GiB at
+// most, and returns the value it returns, 124 when it threw, or -1 when the
+// child died. The limit is taken above what the child already has, which
+// under AddressSanitizer is its whole shadow memory.
+int runWithLittleMemory(const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        unsigned long pages = 0;
+        FILE *statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1)
+            ::_exit(125);
+        std::fclose(statm);
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        const rlimit addressSpace{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
+            ::_exit(125);
+        // Nothing may leave the child, where the test would go on running.
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(124);
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 class RecoveryTest : public QObject
@@ -98,6 +146,13 @@ private slots:
     void largePageGoesToDiskInPieces();
     void failingDiskTurnsTheRecordOff();
     void damagedAndRunningRecordsAreLeftAlone();
+    void recordsAreReadAnEntryAtATime_data();
+    void recordsAreReadAnEntryAtATime();
+    void changesAgainstAFileChangedSinceAreKeptAside_data();
+    void changesAgainstAFileChangedSinceAreKeptAside();
+    void leftoverPartsGoAtTheNextStart_data();
+    void leftoverPartsGoAtTheNextStart();
+    void partOfAnOpenCutShortGoesAtTheNextStart();
     void severalRecordsComeBackOneAtEachStart();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
@@ -285,6 +340,152 @@ void RecoveryTest::damagedAndRunningRecordsAreLeftAlone()
     QVERIFY(!QFile::exists(damaged));
     QVERIFY(QFile::exists(damaged + QStringLiteral(".damaged")));
     QVERIFY(window->statusPanels->panelText(0).contains(damaged + QStringLiteral(".damaged")));
+}
+
+void RecoveryTest::recordsAreReadAnEntryAtATime_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("movedAside");
+    // Sparse files: a record read whole would not fit in the memory the
+    // reading process is given.
+    QTest::newRow("cut short by a tail of zeros") << (qint64(2) << 30) << false;
+    // Larger than any record an editor writes: it was not written whole.
+    QTest::newRow("regression: too large to read aborted every start") << (qint64(6) << 30) << true;
+}
+
+void RecoveryTest::recordsAreReadAnEntryAtATime()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, movedAside);
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("recovery-100-1-1.rec"));
+    const QString aside = record + QStringLiteral(".damaged");
+    writeFile(record, unsavedRecord(QStringLiteral("несохранённый текст")));
+    QVERIFY(QFile::resize(record, size));
+
+    // Codes apart from those a failed child ends with (1 under the sanitizers).
+    enum Found { MovedAside = 10, BroughtBack, Other };
+    const int found = runWithLittleMemory([&] {
+        const app::AbandonedRecord abandoned = app::RecoveryJournal::takeAbandoned(folder.path());
+        if (abandoned.movedAside == QStringList{aside} && abandoned.page.status != app::RecoveredPage::Page)
+            return MovedAside;
+        if (abandoned.movedAside.isEmpty() && abandoned.page.text == QStringLiteral("несохранённый текст"))
+            return BroughtBack;
+        return Other;
+    });
+    QCOMPARE(found, movedAside ? MovedAside : BroughtBack);
+
+    // The editor starts, and says where the record it could not read is.
+    if (movedAside) {
+        QVERIFY(QFile::exists(aside));
+        QVERIFY(!QFile::exists(record));
+        QVERIFY(QFile::rename(aside, record));
+    }
+    const auto window = startIn(folder.path());
+    QCOMPARE(window->pageEditor->text(), movedAside ? QString() : QStringLiteral("несохранённый текст"));
+    QCOMPARE(QFile::exists(aside), movedAside);
+    QCOMPARE(window->statusPanels->panelText(0).contains(aside), movedAside);
+}
+
+void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("typed");
+    // Until the whole page is in the record, it holds the file's size and
+    // time and the changes made to the file's text.
+    QTest::newRow("regression: typed after an open") << false << true;
+    QTest::newRow("regression: typed after a save") << true << true;
+    QTest::newRow("nothing typed after an open") << false << false;
+}
+
+void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside()
+{
+    QFETCH(bool, saved);
+    QFETCH(bool, typed);
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    writeFile(page, QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    app::RecoveryJournal *journal = test.window->recoveryJournal();
+    test.window->openGivenDocument(page);
+    if (saved) {
+        journal->waitForDisk();
+        QTRY_VERIFY(!journal->path().endsWith(QStringLiteral("-1.rec")));
+        typeText(test.editor(), QStringLiteral("до "));
+        test.window->saveAction->trigger();
+    }
+    const QString recordPath = journal->path();
+    if (typed)
+        typeText(test.editor(), QStringLiteral("новое"));
+    // Still the generation that refers to the file.
+    QCOMPARE(journal->path(), recordPath);
+    const auto disk = killNow(test);
+    const QString record = disk->filePath(QFileInfo(recordPath).fileName());
+    QVERIFY(QFile::exists(record));
+    // Another program changes the file before the next start.
+    writeFile(page, "changed by another program");
+
+    const auto next = startIn(disk->path());
+    QCoreApplication::processEvents();
+    const QString aside = record + QStringLiteral(".damaged");
+    QCOMPARE(QFile::exists(aside), typed);
+    QCOMPARE(next->statusPanels->panelText(0).contains(aside), typed);
+    QVERIFY(!QFile::exists(record));
+    QCOMPARE(next->pageEditor->text(), QString());
+}
+
+void RecoveryTest::leftoverPartsGoAtTheNextStart_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("removed");
+    // An editor locks a part before it writes its first byte, and holds
+    // the lock until it names or removes it.
+    QTest::newRow("regression: left by an editor that ended") << 4096 << false << 0 << true;
+    QTest::newRow("written by a running editor") << 4096 << true << 3600 << false;
+    QTest::newRow("made by an editor about to lock it") << 0 << false << 0 << false;
+    QTest::newRow("empty and an hour old") << 0 << false << 3600 << true;
+}
+
+void RecoveryTest::leftoverPartsGoAtTheNextStart()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, locked);
+    QFETCH(int, age);
+    QFETCH(bool, removed);
+    QTemporaryDir folder;
+    const QString partPath = folder.filePath(QStringLiteral("recovery-300-3-2.rec.part"));
+    QFile part(partPath);
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    QCOMPARE(part.write(QByteArray(bytes, 'p')), qint64(bytes));
+    QVERIFY(part.flush());
+    QVERIFY(part.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    if (locked)
+        QCOMPARE(::flock(part.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        part.close();
+
+    const auto window = startIn(folder.path());
+    QCOMPARE(QFile::exists(partPath), !removed);
+}
+
+void RecoveryTest::partOfAnOpenCutShortGoesAtTheNextStart()
+{
+    TestWindow test;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    writeFile(page, QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    test.window->openGivenDocument(page);
+    // The whole page is written on the worker; the end comes before the
+    // window takes it as its record.
+    test.window->recoveryJournal()->waitForDisk();
+    test.window->keepRecoveryRecord();
+    test.window.reset();
+    const QStringList left = QDir(test.folder.path()).entryList({QStringLiteral("recovery-*.part")}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QFileInfo(test.folder.filePath(left.constFirst())).size() > 2'000'000);
+
+    const auto next = startIn(test.folder.path());
+    QCOMPARE(QDir(test.folder.path()).entryList({QStringLiteral("recovery-*.part")}, QDir::Files), QStringList());
 }
 
 void RecoveryTest::severalRecordsComeBackOneAtEachStart()
