@@ -454,6 +454,76 @@ private slots:
         QTRY_COMPARE(counter.paints, 3);
     }
 
+    // After a new width, font or wrap mode at the end of a long page, the
+    // scroll range reaches the end of the text once the rows are counted,
+    // and every key typed there is on screen.
+    void typingAtTheEndStaysInViewAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("narrower") << QStringLiteral("narrower");
+        QTest::newRow("wider") << QStringLiteral("wider");
+        QTest::newRow("bigger font") << QStringLiteral("font");
+        QTest::newRow("wrap switched on") << QStringLiteral("wrap");
+    }
+
+    void typingAtTheEndStaysInViewAfterAChange()
+    {
+        QFETCH(QString, change);
+        auto f = makeEditor(change == QLatin1String("wider") ? 600 : 700, 400);
+        ColoringEditor *editor = f->editor;
+        if (change == QLatin1String("wrap"))
+            editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QRandomGenerator random(5);
+        QStringList text;
+        for (int p = 0; p < 2000; ++p) {
+            const int length = random.bounded(3) == 0 ? random.bounded(40) : random.bounded(5000);
+            QString paragraph;
+            while (paragraph.size() < length)
+                paragraph += QString(random.bounded(1, 12), QLatin1Char(random.bounded(3) ? 'a' : 'w')) + QLatin1Char(' ');
+            text.append(paragraph);
+        }
+        editor->setText(text.join(QLatin1Char('\n')));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 60000);
+
+        if (change == QLatin1String("narrower"))
+            editor->resize(600, editor->height());
+        else if (change == QLatin1String("wider"))
+            editor->resize(700, editor->height());
+        else if (change == QLatin1String("wrap"))
+            editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        else {
+            QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+            bigger.setPointSize(13);
+            editor->setEditorFont(bigger);
+        }
+        QCoreApplication::processEvents();
+        QScrollBar *bar = editor->verticalScrollBar();
+        const QRect viewport = editor->viewport()->rect();
+        const auto caretShown = [&] {
+            const QRect caret = editor->cursorRect();
+            return viewport.contains(caret.topLeft()) && viewport.contains(caret.bottomLeft());
+        };
+        for (const QChar typed : QStringLiteral("abcdefghij")) {
+            QTest::keyClicks(editor, QString(typed));
+            QVERIFY2(caretShown(), qPrintable(QStringLiteral("caret at %1 after '%2', viewport %3 high")
+                                                   .arg(editor->cursorRect().top()).arg(typed).arg(viewport.height())));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 60000);
+        QTest::keyClicks(editor, QStringLiteral("klmno"));
+        QVERIFY(caretShown());
+        QTest::keyClick(editor, Qt::Key_Up);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(caretShown());
+        // The range's end shows the text's last row at the bottom.
+        bar->setValue(bar->maximum());
+        QCOMPARE(editor->lineFromChar(editor->cursorForPosition(QPoint(2, viewport.height() - 2)).position()),
+                 editor->lineCount() - 1);
+        QVERIFY(caretShown());
+    }
+
     void foreignCharactersBecomeQuestionMarksAsTheyEnter()
     {
         auto f = makeEditor();
