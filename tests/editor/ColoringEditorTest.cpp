@@ -455,8 +455,10 @@ private slots:
     }
 
     // After a new width, font or wrap mode at the end of a long page, the
-    // scroll range reaches the end of the text once the rows are counted,
-    // and every key typed there is on screen.
+    // scroll range reaches the text's last row once the rows are counted, and
+    // every key typed there is on screen. Qt moved the view into its new range
+    // laying out rows the range then left out: at some heights the range ended
+    // two rows short and the typed row stayed below the view.
     void typingAtTheEndStaysInViewAfterAChange_data()
     {
         QTest::addColumn<QString>("change");
@@ -469,59 +471,63 @@ private slots:
     void typingAtTheEndStaysInViewAfterAChange()
     {
         QFETCH(QString, change);
-        auto f = makeEditor(change == QLatin1String("wider") ? 600 : 700, 400);
-        ColoringEditor *editor = f->editor;
-        if (change == QLatin1String("wrap"))
-            editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QRandomGenerator random(5);
-        QStringList text;
-        for (int p = 0; p < 2000; ++p) {
-            const int length = random.bounded(3) == 0 ? random.bounded(40) : random.bounded(5000);
-            QString paragraph;
-            while (paragraph.size() < length)
-                paragraph += QString(random.bounded(1, 12), QLatin1Char(random.bounded(3) ? 'a' : 'w')) + QLatin1Char(' ');
-            text.append(paragraph);
-        }
-        editor->setText(text.join(QLatin1Char('\n')));
-        editor->setFocus();
-        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 60000);
+        // Paragraphs of one to seven rows, a short one every `shortEvery`.
+        for (const int shortEvery : {7, 50}) {
+            QStringList paragraphs;
+            for (int p = 0; p < 600; ++p)
+                paragraphs.append(QString(QStringLiteral("word ")).repeated(p % shortEvery == 0 ? 3 : 20 + p * 7 % 90));
+            const QString text = paragraphs.join(QLatin1Char('\n'));
+            for (const int height : {338, 384, 407}) {
+                const QString where = QStringLiteral("%1 px high, a short paragraph every %2").arg(height).arg(shortEvery);
+                auto f = makeEditor(change == QLatin1String("wider") ? 600 : 700, height);
+                ColoringEditor *editor = f->editor;
+                if (change == QLatin1String("wrap"))
+                    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+                editor->setText(text);
+                editor->setFocus();
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 20000);
 
-        if (change == QLatin1String("narrower"))
-            editor->resize(600, editor->height());
-        else if (change == QLatin1String("wider"))
-            editor->resize(700, editor->height());
-        else if (change == QLatin1String("wrap"))
-            editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        else {
-            QFont bigger(QStringLiteral("DejaVu Sans Mono"));
-            bigger.setPointSize(13);
-            editor->setEditorFont(bigger);
+                if (change == QLatin1String("narrower"))
+                    editor->resize(600, height);
+                else if (change == QLatin1String("wider"))
+                    editor->resize(700, height);
+                else if (change == QLatin1String("wrap"))
+                    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                else {
+                    QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+                    bigger.setPointSize(13);
+                    editor->setEditorFont(bigger);
+                }
+                const auto caretShown = [&](const char *after) {
+                    const QRect viewport = editor->viewport()->rect();
+                    // The caret's box is rounded out to whole pixels: a row
+                    // ending within the last pixel is in view.
+                    const QRect caret = editor->cursorRect().adjusted(0, 0, 0, -1);
+                    return viewport.contains(caret.topLeft()) && viewport.contains(caret.bottomLeft())
+                        ? QString()
+                        : QStringLiteral("%1: caret at y %2 after %3, viewport %4 high")
+                              .arg(where).arg(caret.top()).arg(QLatin1String(after)).arg(viewport.height());
+                };
+                QTest::keyClicks(editor, QStringLiteral("ab"));
+                QVERIFY2(caretShown("typing").isEmpty(), qPrintable(caretShown("typing")));
+                QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 20000);
+                QTest::keyClick(editor, Qt::Key_Up);
+                QTest::keyClick(editor, Qt::Key_Down);
+                QTest::keyClicks(editor, QStringLiteral("c"));
+                QVERIFY2(caretShown("Up, Down, a key").isEmpty(), qPrintable(caretShown("Up, Down, a key")));
+                // The range's end shows the text's last row at the bottom.
+                QScrollBar *bar = editor->verticalScrollBar();
+                bar->setValue(0);
+                bar->setValue(bar->maximum());
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QVERIFY2(caretShown("Ctrl+End").isEmpty(), qPrintable(caretShown("Ctrl+End")));
+                const QPoint bottom(2, editor->viewport()->height() - 2);
+                const int bottomLine = editor->lineFromChar(editor->cursorForPosition(bottom).position());
+                QVERIFY2(bottomLine == editor->lineCount() - 1,
+                         qPrintable(QStringLiteral("%1: line %2 of %3 at the bottom").arg(where).arg(bottomLine).arg(editor->lineCount())));
+            }
         }
-        QCoreApplication::processEvents();
-        QScrollBar *bar = editor->verticalScrollBar();
-        const QRect viewport = editor->viewport()->rect();
-        const auto caretShown = [&] {
-            const QRect caret = editor->cursorRect();
-            return viewport.contains(caret.topLeft()) && viewport.contains(caret.bottomLeft());
-        };
-        for (const QChar typed : QStringLiteral("abcdefghij")) {
-            QTest::keyClicks(editor, QString(typed));
-            QVERIFY2(caretShown(), qPrintable(QStringLiteral("caret at %1 after '%2', viewport %3 high")
-                                                   .arg(editor->cursorRect().top()).arg(typed).arg(viewport.height())));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 60000);
-        QTest::keyClicks(editor, QStringLiteral("klmno"));
-        QVERIFY(caretShown());
-        QTest::keyClick(editor, Qt::Key_Up);
-        QTest::keyClick(editor, Qt::Key_Down);
-        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-        QVERIFY(caretShown());
-        // The range's end shows the text's last row at the bottom.
-        bar->setValue(bar->maximum());
-        QCOMPARE(editor->lineFromChar(editor->cursorForPosition(QPoint(2, viewport.height() - 2)).position()),
-                 editor->lineCount() - 1);
-        QVERIFY(caretShown());
     }
 
     void foreignCharactersBecomeQuestionMarksAsTheyEnter()
