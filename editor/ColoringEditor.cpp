@@ -185,6 +185,9 @@ ColoringEditor::ColoringEditor(QWidget *parent)
         if (std::exchange(m_guessWaiting, false))
             updateCaretPosition();
     });
+    m_rangeCheck.setSingleShot(true);
+    m_rangeCheck.setInterval(0);
+    connect(&m_rangeCheck, &QTimer::timeout, this, &ColoringEditor::keepScrollRangeWhole);
     connect(m_lines, &platform::DisplayLines::progressed, this, &ColoringEditor::showCountProgress);
     connect(m_lines, &platform::DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
 }
@@ -926,10 +929,27 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
     }
 }
 
+void ColoringEditor::keepScrollRangeWhole()
+{
+    // Qt works out the range from the rows it has laid out, then moves the
+    // view into the new range, which lays out the rows it passes without
+    // telling the range. After a new width at the end of a long page the
+    // range ended rows short of the text, and the caret of a key typed there
+    // stayed below the view. The range spans the rows counted, less a page.
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->maximum() + bar->pageStep() >= document()->lineCount())
+        return;
+    // Qt works the range out again for a resize, without a new layout when
+    // the width stays.
+    QResizeEvent same(viewport()->size(), viewport()->size());
+    QPlainTextEdit::resizeEvent(&same);
+}
+
 void ColoringEditor::resizeEvent(QResizeEvent *event)
 {
     invalidate();
     QPlainTextEdit::resizeEvent(event);
+    keepScrollRangeWhole();
     // A new width moves the caret's line; the old number is not shown as if
     // it still held.
     updateCaretPosition();
@@ -946,6 +966,9 @@ void ColoringEditor::scrollContentsBy(int dx, int dy)
     if (dy != 0) {
         updateCaretPosition();
         invalidate();
+        // A scroll within Qt's working out of the range may lay out rows the
+        // range leaves out; the range is checked once that is over.
+        m_rangeCheck.start();
     }
     QPlainTextEdit::scrollContentsBy(dx, dy);
 }
@@ -981,6 +1004,8 @@ void ColoringEditor::endTyping()
 void ColoringEditor::keyPressEvent(QKeyEvent *event)
 {
     updateCaretPosition();
+    // The key's caret is brought into view within the range.
+    keepScrollRangeWhole();
     noteTyping(event->text());
     const QString clean = sanitizeForDocument(event->text());
     if (clean == event->text()) {

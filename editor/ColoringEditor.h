@@ -141,6 +141,9 @@ private:
     void showCaretPosition(bool mayWait = false);
     void showCountProgress();
     void keepPageColors();
+    // Makes the scroll range reach the text's last row again when rows were
+    // laid out after Qt worked it out.
+    void keepScrollRangeWhole();
 
     struct VisibleRow {
         QTextBlock block;
@@ -187,6 +190,8 @@ private:
     bool m_shownExact = true;
     // Running from each guess shown; a guess from the count waits for it.
     QTimer m_guessInterval;
+    // The scroll range is checked once a scroll within Qt's update of it is over.
+    QTimer m_rangeCheck;
     // The word being typed is checked once typing pauses: looking up each
     // of its beginnings would cost every key a dictionary search.
     QTimer m_typingPause;

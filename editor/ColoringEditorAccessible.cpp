@@ -1,5 +1,6 @@
 #include "editor/ColoringEditorAccessible.h"
 
+#include "editor/AccessibleRangeExtents.h"
 #include "editor/ColoringEditor.h"
 
 #include <QFontMetricsF>
@@ -48,6 +49,9 @@ ColoringEditor *ColoringEditorAccessible::editor() const
 
 void *ColoringEditorAccessible::interface_cast(QAccessible::InterfaceType type)
 {
+    // The bridge asks for the interfaces before it serves the editor's first
+    // text query: its range query is answered by a filter in front of it.
+    AccessibleRangeExtents::install();
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface *>(this);
     if (type == QAccessible::EditableTextInterface)
@@ -240,17 +244,76 @@ QRectF ColoringEditorAccessible::characterBox(int offset) const
     return QRectF(origin.x() + left, origin.y() + line.y(), right - left, line.height());
 }
 
+namespace {
+
+// A box in viewport coordinates on the screen, its edges rounded as the caret
+// is drawn, so that the caret before a character stands at the character's left.
+QRect screenRect(const QWidget *viewport, const QRectF &box)
+{
+    const QPointF topLeft = viewport->mapToGlobal(box.topLeft());
+    const QPoint from(qRound(topLeft.x()), qRound(topLeft.y()));
+    const QPoint to(qRound(topLeft.x() + box.width()), qRound(topLeft.y() + box.height()));
+    return QRect(from, to - QPoint(1, 1));
+}
+
+} // namespace
+
 QRect ColoringEditorAccessible::characterRect(int offset) const
 {
     const QRectF box = characterBox(offset);
     if (box.isNull())
         return {};
-    // Edges rounded as the caret is drawn, so that the caret before a
-    // character stands at the character's left.
-    const QPointF topLeft = editor()->viewport()->mapToGlobal(box.topLeft());
-    const QPoint from(qRound(topLeft.x()), qRound(topLeft.y()));
-    const QPoint to(qRound(topLeft.x() + box.width()), qRound(topLeft.y() + box.height()));
-    return QRect(from, to - QPoint(1, 1));
+    return screenRect(editor()->viewport(), box);
+}
+
+QRect ColoringEditorAccessible::rangeExtents(int startOffset, int endOffset) const
+{
+    const int count = characterCount();
+    if (endOffset == -1)
+        endOffset = count;
+    if (endOffset <= startOffset)
+        return {};
+    const int first = std::clamp(startOffset, 0, count);
+    const int last = std::clamp(endOffset, 0, count);
+    const ColoringEditor *e = editor();
+    const qreal height = e->viewport()->height();
+    QRectF box;
+    QPointF offset = e->contentOffset();
+    for (QTextBlock block = e->firstVisibleBlock(); block.isValid() && offset.y() < height;
+         block = block.next()) {
+        const QRectF bounds = e->blockBoundingRect(block).translated(offset);
+        offset.ry() += bounds.height();
+        const int blockStart = block.position();
+        // The block's offsets run to its break, or to the end of the text.
+        const int blockEnd = blockStart + block.length() - 1;
+        if (blockStart > last)
+            break;
+        if (blockEnd < first || !block.isVisible())
+            continue;
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = bounds.top() + layout->position().y() + line.y();
+            if (top + line.height() <= 0 || top >= height)
+                continue;
+            // A row holds its characters; the last row also the break after them.
+            const int rowStart = blockStart + line.textStart();
+            const int rowEnd = i + 1 < layout->lineCount() ? blockStart + layout->lineAt(i + 1).textStart() - 1
+                                                            : blockEnd;
+            const int from = std::max(first, rowStart);
+            const int to = std::min(last, rowEnd);
+            if (from > to)
+                continue;
+            // Characters run left to right: the row's part lies between the
+            // first one's left edge and the last one's right edge.
+            box |= characterBox(from) | characterBox(to);
+        }
+    }
+    // A row half in view counts with its part in view.
+    box &= QRectF(e->viewport()->rect());
+    if (box.isEmpty())
+        return {};
+    return screenRect(e->viewport(), box);
 }
 
 int ColoringEditorAccessible::offsetAtPoint(const QPoint &point) const

@@ -53,6 +53,13 @@ public:
     // offset after the last character gives the caret's box there.
     QRectF characterBox(int offset) const;
 
+    // The screen box around characters `startOffset` to `endOffset`, both
+    // included (-1 for the end is the end of the text), as far as they are on
+    // screen: the range is cut to the text and to the rows in view, so any
+    // range costs at most a few boxes a row on screen. Empty when nothing of
+    // it is in view or the end comes before the start.
+    QRect rangeExtents(int startOffset, int endOffset) const;
+
 private:
     ColoringEditor *editor() const;
     // The display row holding `offset`: its first offset and the offset past it.

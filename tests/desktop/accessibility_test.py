@@ -15,6 +15,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 # pyatspi comes with the system's Python; a Python of another installation
 # runs the script again with the system's. Every case runs on a session bus of
@@ -326,8 +327,45 @@ def one_frame_with_the_browser(editor):
     editor.close_with_alt_f4()
 
 
+def range_extents_stay_on_screen(editor):
+    """The box of a range of the editor's text is cut to the text and to the rows on screen: the
+    whole of a long page, a range from INT_MIN to INT_MAX and ranges past either end come back at
+    once, as the box of what of them is in view; a reversed range has no box."""
+    # Some 3 MB: 120 000 lines.
+    numbered_page(editor, 120000)
+    app, text = start(editor)
+    count = text.characterCount
+    expect(count > 3_000_000, f"the page on the bus has {count} characters")
+    coords = pyatspi.DESKTOP_COORDS
+
+    def box(start, end):
+        began = time.monotonic()
+        x, y, width, height = text.getRangeExtents(start, end, coords)
+        took = time.monotonic() - began
+        expect(took < 2, f"the box of {start}..{end} took {took:.1f} s")
+        return x, y, width, height
+
+    # Line 1 stands at the top: its first character and its break bound it.
+    x, y, _, _ = text.getCharacterExtents(0, coords)
+    line_end = text.getText(0, 100).index("\n")
+    right = sum(text.getCharacterExtents(line_end, coords)[0:3:2])
+    expect(box(-5, line_end) == box(0, line_end), "a start before the text is not the text's start")
+    first_x, first_y, first_width, _ = box(0, line_end)
+    expect((first_x, first_y, first_x + first_width) == (x, y, right),
+           f"line 1's box is {box(0, line_end)}, its characters run from ({x}, {y}) to x {right}")
+    whole = box(-2**31, 2**31 - 1)
+    expect(whole == box(0, -1) == box(0, count), f"the whole text's box {whole} differs with the range's ends")
+    area = text_area(app).queryComponent().getExtents(coords)
+    expect(whole[1] == y and whole[1] + whole[3] <= area.y + area.height and whole[3] > area.height // 2,
+           f"the whole text's box {whole} is not the rows in view of the editor at {area}")
+    expect(box(count + 10, 2**31 - 1)[2:] == (0, 0), "a range past the end has a box")
+    expect(box(100, 50)[2:] == (0, 0), "a reversed range has a box")
+    editor.close_with_alt_f4()
+
+
 CASES = {
     "dense_screen_lines_up": dense_screen_lines_up,
+    "range_extents_stay_on_screen": range_extents_stay_on_screen,
     "screen_reader_view": screen_reader_view,
     "one_frame_with_the_browser": one_frame_with_the_browser,
 }

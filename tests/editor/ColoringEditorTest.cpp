@@ -454,6 +454,82 @@ private slots:
         QTRY_COMPARE(counter.paints, 3);
     }
 
+    // After a new width, font or wrap mode at the end of a long page, the
+    // scroll range reaches the text's last row once the rows are counted, and
+    // every key typed there is on screen. Qt moved the view into its new range
+    // laying out rows the range then left out: at some heights the range ended
+    // two rows short and the typed row stayed below the view.
+    void typingAtTheEndStaysInViewAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("narrower") << QStringLiteral("narrower");
+        QTest::newRow("wider") << QStringLiteral("wider");
+        QTest::newRow("bigger font") << QStringLiteral("font");
+        QTest::newRow("wrap switched on") << QStringLiteral("wrap");
+    }
+
+    void typingAtTheEndStaysInViewAfterAChange()
+    {
+        QFETCH(QString, change);
+        // Paragraphs of one to seven rows, a short one every `shortEvery`.
+        for (const int shortEvery : {7, 50}) {
+            QStringList paragraphs;
+            for (int p = 0; p < 600; ++p)
+                paragraphs.append(QString(QStringLiteral("word ")).repeated(p % shortEvery == 0 ? 3 : 20 + p * 7 % 90));
+            const QString text = paragraphs.join(QLatin1Char('\n'));
+            for (const int height : {338, 384, 407}) {
+                const QString where = QStringLiteral("%1 px high, a short paragraph every %2").arg(height).arg(shortEvery);
+                auto f = makeEditor(change == QLatin1String("wider") ? 600 : 700, height);
+                ColoringEditor *editor = f->editor;
+                if (change == QLatin1String("wrap"))
+                    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+                editor->setText(text);
+                editor->setFocus();
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 20000);
+
+                if (change == QLatin1String("narrower"))
+                    editor->resize(600, height);
+                else if (change == QLatin1String("wider"))
+                    editor->resize(700, height);
+                else if (change == QLatin1String("wrap"))
+                    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                else {
+                    QFont bigger(QStringLiteral("DejaVu Sans Mono"));
+                    bigger.setPointSize(13);
+                    editor->setEditorFont(bigger);
+                }
+                const auto caretShown = [&](const char *after) {
+                    const QRect viewport = editor->viewport()->rect();
+                    // The caret's box is rounded out to whole pixels: a row
+                    // ending within the last pixel is in view.
+                    const QRect caret = editor->cursorRect().adjusted(0, 0, 0, -1);
+                    return viewport.contains(caret.topLeft()) && viewport.contains(caret.bottomLeft())
+                        ? QString()
+                        : QStringLiteral("%1: caret at y %2 after %3, viewport %4 high")
+                              .arg(where).arg(caret.top()).arg(QLatin1String(after)).arg(viewport.height());
+                };
+                QTest::keyClicks(editor, QStringLiteral("ab"));
+                QVERIFY2(caretShown("typing").isEmpty(), qPrintable(caretShown("typing")));
+                QTRY_VERIFY_WITH_TIMEOUT(editor->displayLines().isComplete(), 20000);
+                QTest::keyClick(editor, Qt::Key_Up);
+                QTest::keyClick(editor, Qt::Key_Down);
+                QTest::keyClicks(editor, QStringLiteral("c"));
+                QVERIFY2(caretShown("Up, Down, a key").isEmpty(), qPrintable(caretShown("Up, Down, a key")));
+                // The range's end shows the text's last row at the bottom.
+                QScrollBar *bar = editor->verticalScrollBar();
+                bar->setValue(0);
+                bar->setValue(bar->maximum());
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QVERIFY2(caretShown("Ctrl+End").isEmpty(), qPrintable(caretShown("Ctrl+End")));
+                const QPoint bottom(2, editor->viewport()->height() - 2);
+                const int bottomLine = editor->lineFromChar(editor->cursorForPosition(bottom).position());
+                QVERIFY2(bottomLine == editor->lineCount() - 1,
+                         qPrintable(QStringLiteral("%1: line %2 of %3 at the bottom").arg(where).arg(bottomLine).arg(editor->lineCount())));
+            }
+        }
+    }
+
     void foreignCharactersBecomeQuestionMarksAsTheyEnter()
     {
         auto f = makeEditor();
