@@ -48,14 +48,7 @@ std::unique_ptr<app::MainWindow> startIn(const QString &folder)
     return std::make_unique<app::MainWindow>(QDir(folder).filePath(QStringLiteral("Settings.ini")));
 }
 
-std::atomic<int> SyncCount{0};
 std::atomic<int> FailWritesWith{0};
-
-int countingSync(int fd)
-{
-    ++SyncCount;
-    return ::fdatasync(fd);
-}
 
 std::atomic<size_t> LargestWrite{0};
 std::atomic<size_t> BytesWritten{0};
