@@ -41,7 +41,7 @@ constexpr int SyncDelayMs = 400;
 // After a failure, writing is tried again after this long, then after twice
 // as long each time, up to the longest.
 constexpr int FirstRetryMs = 3000;
-constexpr int LongestRetryMs = 30000;
+constexpr int LongestRetryMs = 12000;
 
 const QString RecordPrefix = QStringLiteral("recovery-");
 const QString RecordSuffix = QStringLiteral(".rec");
@@ -493,13 +493,15 @@ void RecoveryJournal::recordChange(int position, int removed, int added)
     }
     if (!m_file)
         return;
+    const int length = textLength(m_editor);
     // A whole page changed within the edit before this change, which is
-    // over by now: the page as it is holds both.
+    // over by now: the page as it is holds both. A text emptied here may be
+    // the first half of another text set at once.
     if (m_pagePending) {
-        recordPendingPage();
+        if (length > 0 || added > 0)
+            recordPendingPage();
         return;
     }
-    const int length = textLength(m_editor);
     // A change of the last paragraph may report its end among both the
     // removed and the added characters.
     if (removed > 0 && added > 0 && position + removed == m_length + 1 && position + added == length + 1) {
@@ -679,6 +681,7 @@ void RecoveryJournal::discard()
     const QDir dir(m_folder);
     for (const QString &name : dir.entryList({RecordPrefix + m_run + QStringLiteral("-*")}, QDir::Files))
         ::unlink(nativePath(dir.filePath(name)).constData());
+    syncFolder(m_folder);
 }
 
 void RecoveryJournal::waitForDisk()

@@ -257,17 +257,19 @@ void RecoveryTest::killedAtAnyStepComesBack()
 
 void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk_data()
 {
-    QTest::addColumn<bool>("replaceAll");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("pageLines");
-    QTest::newRow("replace all") << true << 20;
+    QTest::newRow("replace all") << "replace all" << 20;
     // Large enough that the change is recorded as a whole page.
-    QTest::newRow("replace all on a large page") << true << 40'000;
-    QTest::newRow("text set at once") << false << 20;
+    QTest::newRow("replace all on a large page") << "replace all" << 40'000;
+    QTest::newRow("text set at once") << "set" << 20;
+    // The paste is still to be recorded when the text is set.
+    QTest::newRow("large paste, then a text set at once") << "paste and set" << 20;
 }
 
 void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
 {
-    QFETCH(bool, replaceAll);
+    QFETCH(QString, how);
     QFETCH(int, pageLines);
     TestWindow test;
     QGuiApplication::clipboard()->setText(largeText(pageLines));
@@ -276,18 +278,25 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
     const QString before = test.editor()->text();
     QString after = before;
     after.replace(QLatin1Char('^'), QLatin1Char('~'));
+    // What the disk may hold at any instant: the page before an edit or after it.
+    QStringList pages = {before, after};
 
     // What a kill leaves at each change Qt reports, and once it is done.
     std::vector<std::unique_ptr<QTemporaryDir>> kills;
     const QMetaObject::Connection probe = connect(test.editor()->document(), &QTextDocument::contentsChange,
                                                   this, [&] { kills.push_back(killNow(test)); });
-    if (replaceAll) {
+    if (how == QLatin1String("replace all")) {
         test.window->replacer->setFindText(QStringLiteral("^"));
         test.window->replacer->setReplaceText(QStringLiteral("~"));
         test.select(0, 0);
         QVERIFY(withModal<QMessageBox>([&] { test.window->replacer->replaceAll(); },
                                        [](QMessageBox *box) { box->accept(); }));
     } else {
+        if (how == QLatin1String("paste and set")) {
+            QGuiApplication::clipboard()->setText(largeText(40'000));
+            test.window->pasteAction->trigger();
+            pages.append(test.editor()->text());
+        }
         test.editor()->setPlainText(after);
         QCoreApplication::processEvents();
     }
@@ -298,7 +307,7 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
     for (std::size_t i = 0; i < kills.size(); ++i) {
         const auto next = startIn(kills[i]->path());
         const QString back = next->pageEditor->text();
-        QVERIFY2(back == before || back == after,
+        QVERIFY2(pages.contains(back),
                  qPrintable(QStringLiteral("kill %1 of %2 gave back %3 characters").arg(i).arg(kills.size()).arg(back.size())));
     }
     // The last kill, after the change, gives back the new text.
