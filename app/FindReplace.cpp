@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 QString notFoundMessage(const QString &what)
@@ -351,16 +353,29 @@ qsizetype FindReplace::replaceAll()
     if (!m_editor || m_findText.isEmpty())
         return 0;
     const qsizetype from = m_editor->textCursor().selectionEnd();
-    const ReplaceAllResult result = replaceAllFrom(documentText(m_editor), m_findText,
-                                                   editor::sanitizeForDocument(m_replaceText), from, m_options);
+    const QString text = documentText(m_editor);
+    const ReplaceAllResult result = replaceAllFrom(text, m_findText, editor::sanitizeForDocument(m_replaceText),
+                                                   from, m_options);
     if (result.count == 0) {
         showMessage(Kind::Replace, notFoundMessage(m_findText));
         return 0;
     }
-    // The whole text at once; the text before `from` is unchanged, so the
-    // caret can stay where the replacing began.
-    m_editor->setPlainText(result.text);
-    m_editor->document()->clearUndoRedoStacks();
+    // One edit from the first replaced character to the last: the text
+    // around it, and before `from`, is unchanged, so the caret can stay
+    // where the replacing began. Not undoable, and it empties the history.
+    const QString &replaced = result.text;
+    const qsizetype start = std::mismatch(text.begin() + from, text.end(), replaced.begin() + from, replaced.end()).first
+        - text.begin();
+    const qsizetype kept = std::min(text.size(), replaced.size()) - start;
+    const qsizetype sameEnd = std::mismatch(text.rbegin(), text.rbegin() + kept, replaced.rbegin()).first - text.rbegin();
+    QTextDocument *document = m_editor->document();
+    const bool undoable = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor range(document);
+    range.setPosition(int(start));
+    range.setPosition(int(text.size() - sameEnd), QTextCursor::KeepAnchor);
+    range.insertText(replaced.mid(start, replaced.size() - sameEnd - start));
+    document->setUndoRedoEnabled(undoable);
     QTextCursor caret(m_editor->document());
     caret.setPosition(int(from));
     m_editor->setTextCursor(caret);

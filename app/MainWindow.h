@@ -193,9 +193,14 @@ private:
     void showAbout();
     void recoverUnsavedText();
     void keepRecoveredRecordForNextStart();
-    // A sentence in panel 0 until the next edit or save.
+    // A sentence in panel 0, its first words there and all of it in the
+    // tooltip, until the member has made two edits or saves.
     void showNotice(const QString &sentence);
+    void showNoticeWords();
     void clearNotice();
+    // While the record is off, a mark in panel 0 says so.
+    void showRecordOff(const QString &sentence);
+    void showRecordResumed();
 
     // File menu (MainWindowFileMenu.cpp).
     void newDocument();
@@ -251,12 +256,16 @@ private:
     QString m_settingsPath;
     QString m_settingsReadPath;
     RecoveryJournal *m_journal = nullptr;
-    // A record just brought back, removed once the event loop runs; a page
-    // opened from the command line before that leaves it for the next start.
+    // A record just brought back, handed to the journal to remove once the
+    // event loop runs; a page opened from the command line before that
+    // leaves it for the next start.
     std::shared_ptr<AbandonedRecord> m_recoveredRecord;
     bool m_keepRecoveryRecord = false;
     bool m_noticeShown = false;
+    QString m_noticeText;
     int m_noticeRevision = -1;
+    int m_noticeEditsLeft = 0;
+    QLabel *m_recordOffMark = nullptr;
     QMargins frameMarginsNow() const;
     void settleOuterBounds();
     void endSettling();

@@ -62,6 +62,8 @@ void MainWindow::setDocumentName(const QString &fileName)
     currentFileName = fileName;
     const QString shown = fileName == UntitledFileName ? fileName : QFileInfo(fileName).fileName();
     setWindowTitle(shown + QStringLiteral(" - ") + QCoreApplication::applicationName());
+    // A sentence about the page before goes with its name.
+    clearNotice();
     statusPanels->setPanelText(0, currentFileName);
 }
 

@@ -8,24 +8,89 @@
 #include "editor/ColoringEditor.h"
 #include "platform/StatusPanels.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <functional>
+
 namespace app {
+
+namespace {
+
+// Runs `onResize` whenever the watched widget changes size.
+class ResizeWatch : public QObject
+{
+public:
+    ResizeWatch(QWidget *watched, std::function<void()> onResize)
+        : QObject(watched)
+        , m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
+// The words `sentence` begins with, as many as fit in `width`, followed by
+// an ellipsis when some are left out.
+QString firstWords(const QString &sentence, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(sentence) <= width)
+        return sentence;
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype end = sentence.lastIndexOf(QLatin1Char(' ')); end > 0;
+         end = sentence.lastIndexOf(QLatin1Char(' '), end - 1)) {
+        const QString shown = sentence.left(end) + ellipsis;
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    return metrics.elidedText(sentence, Qt::ElideRight, std::max(0, width));
+}
+
+} // namespace
 
 void MainWindow::recoverUnsavedText()
 {
     const QString folder = QFileInfo(m_settingsPath).absolutePath();
     m_journal = new RecoveryJournal(pageEditor, folder, this);
-    connect(m_journal, &RecoveryJournal::failed, this, &MainWindow::showNotice);
+    connect(m_journal, &RecoveryJournal::failed, this, &MainWindow::showRecordOff);
+    connect(m_journal, &RecoveryJournal::resumed, this, &MainWindow::showRecordResumed);
     connect(pageEditor, &QPlainTextEdit::textChanged, this, [this] {
-        if (pageEditor->document()->revision() != m_noticeRevision)
+        const int revision = pageEditor->document()->revision();
+        if (!m_noticeShown || revision == m_noticeRevision)
+            return;
+        m_noticeRevision = revision;
+        if (--m_noticeEditsLeft <= 0)
             clearNotice();
+    });
+    QLabel *panel = statusPanels->panel(0);
+    m_recordOffMark = new QLabel(panel);
+    m_recordOffMark->setObjectName(QStringLiteral("recordOffMark"));
+    const int markSize = 14;
+    m_recordOffMark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(markSize, markSize));
+    m_recordOffMark->setFixedSize(markSize, markSize);
+    m_recordOffMark->hide();
+    new ResizeWatch(panel, [this, panel] {
+        const QRect inside = panel->contentsRect();
+        m_recordOffMark->move(inside.right() - m_recordOffMark->width() - 1,
+                              inside.top() + (inside.height() - m_recordOffMark->height()) / 2);
+        showNoticeWords();
     });
     // A session that ends asks the program to save its work first: an end
     // the member did not choose.
@@ -35,7 +100,7 @@ void MainWindow::recoverUnsavedText()
         return;
     // Kept where the settings are written; with no home folder there is none.
     if (m_settingsPath.isEmpty()) {
-        showNotice(tr("Запись для восстановления текста отключена: нет папки, где её хранить."));
+        showRecordOff(tr("Запись для восстановления текста отключена: нет папки, где её хранить."));
         return;
     }
 
@@ -56,12 +121,14 @@ void MainWindow::recoverUnsavedText()
     for (const QString &path : std::as_const(abandoned.movedAside))
         sentences.append(tr("Запись для восстановления повреждена и не прочитана; она сохранена как %1.").arg(path));
 
-    // The recovered page is in this run's record before its old one goes.
-    if (m_journal->start(currentFileName, !recovered)) {
+    // The recovered page goes to this run's record; its old record goes
+    // once that is on disk, and only after the member has seen the page.
+    m_journal->start(currentFileName, !recovered);
+    if (abandoned.held) {
         m_recoveredRecord = std::make_shared<AbandonedRecord>(std::move(abandoned));
         QTimer::singleShot(0, this, [this] {
             if (m_recoveredRecord)
-                m_recoveredRecord->remove();
+                m_journal->removeOnceOnDisk(*m_recoveredRecord);
             m_recoveredRecord.reset();
         });
     }
@@ -82,12 +149,30 @@ void MainWindow::keepRecoveredRecordForNextStart()
 
 void MainWindow::showNotice(const QString &sentence)
 {
-    const QString shown = m_noticeShown ? statusPanels->panelText(0) + QLatin1Char(' ') + sentence : sentence;
-    statusPanels->setPanelText(0, shown);
-    statusPanels->panel(0)->setToolTip(shown);
+    m_noticeText = m_noticeShown ? m_noticeText + QLatin1Char(' ') + sentence : sentence;
     m_noticeShown = true;
-    // A notice given during an edit stays until the next one.
+    QLabel *panel = statusPanels->panel(0);
+    panel->setToolTip(m_noticeText);
+    panel->setAccessibleDescription(m_noticeText);
+    // The edit during which a notice is given is not one of its two.
     m_noticeRevision = pageEditor->document()->revision();
+    m_noticeEditsLeft = 2;
+    showNoticeWords();
+}
+
+void MainWindow::showNoticeWords()
+{
+    if (!m_noticeShown)
+        return;
+    const QLabel *panel = statusPanels->panel(0);
+    const QFontMetrics metrics = panel->fontMetrics();
+    // A framed label indents its text by half an "x".
+    const int indent = panel->indent() >= 0 ? panel->indent()
+                                            : (panel->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    int width = panel->contentsRect().width() - 2 * panel->margin() - indent;
+    if (!m_recordOffMark->isHidden())
+        width -= m_recordOffMark->width() + 2;
+    statusPanels->setPanelText(0, firstWords(m_noticeText, metrics, width));
 }
 
 void MainWindow::clearNotice()
@@ -95,8 +180,27 @@ void MainWindow::clearNotice()
     if (!m_noticeShown)
         return;
     m_noticeShown = false;
-    statusPanels->panel(0)->setToolTip(QString());
+    m_noticeText.clear();
+    QLabel *panel = statusPanels->panel(0);
+    panel->setToolTip(QString());
+    panel->setAccessibleDescription(QString());
     statusPanels->setPanelText(0, currentFileName);
+}
+
+void MainWindow::showRecordOff(const QString &sentence)
+{
+    m_recordOffMark->setToolTip(sentence);
+    m_recordOffMark->setAccessibleName(sentence);
+    m_recordOffMark->show();
+    showNotice(sentence);
+}
+
+void MainWindow::showRecordResumed()
+{
+    m_recordOffMark->hide();
+    m_recordOffMark->setToolTip(QString());
+    m_recordOffMark->setAccessibleName(QString());
+    showNotice(tr("Запись для восстановления текста возобновлена."));
 }
 
 } // namespace app

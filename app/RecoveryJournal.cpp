@@ -36,8 +36,13 @@ std::atomic<int (*)(int)> CallSync{&::fdatasync};
 constexpr int LargeChange = 1 << 20;
 // A new generation starts when the record outgrows twice its snapshot by this.
 constexpr qint64 GrowthAllowance = 1 << 20;
-// Changes are on disk at most this long after they are made.
-constexpr int SyncDelayMs = 500;
+// A change is synced this long after it is made, which leaves the sync
+// itself the rest of a second, behind at most one other sync.
+constexpr int SyncDelayMs = 400;
+// After a failure, writing is tried again after this long, then after twice
+// as long each time, up to the longest.
+constexpr int FirstRetryMs = 3000;
+constexpr int LongestRetryMs = 12000;
 // No record an editor writes is larger: the snapshot of the largest page a
 // reader takes, changes until the record outgrows twice that snapshot by
 // GrowthAllowance, and the last change, at most LargeChange characters,
@@ -58,6 +63,17 @@ int textLength(const QPlainTextEdit *editor)
 // without preemption gives it up only between large page-cache pieces),
 // and the GUI thread, woken there by a key, waited that long to answer it.
 constexpr qsizetype WritePiece = 256 * 1024;
+
+// Makes the names in a folder durable: the renames and unlinks before.
+int syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = CallSync.load()(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
 
 bool writeAll(int fd, QByteArrayView bytes)
 {
@@ -159,6 +175,9 @@ void SetRecoveryFileCalls(const RecoveryFileCalls &calls)
 struct RecoveryJournal::File {
     int fd = -1;
     QString path;
+    // Its name is durable: the folder was synced after it got it. Read and
+    // set on the sync worker only.
+    bool named = false;
     ~File()
     {
         if (fd >= 0)
@@ -184,6 +203,8 @@ void AbandonedRecord::remove()
         return;
     for (const QString &path : std::as_const(held->paths))
         ::unlink(nativePath(path).constData());
+    if (!held->paths.isEmpty())
+        syncFolder(QFileInfo(held->paths.constFirst()).absolutePath());
     held.reset();
 }
 
@@ -284,22 +305,22 @@ RecoveryJournal::RecoveryJournal(QPlainTextEdit *editor, const QString &folder, 
     , m_run(QStringLiteral("%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(::getpid()))
 {
     m_disk.setMaxThreadCount(1);
+    m_sync.setMaxThreadCount(1);
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(SyncDelayMs);
-    connect(&m_syncTimer, &QTimer::timeout, this, [this] {
-        if (std::shared_ptr<File> file = m_file)
-            m_disk.start([file] { CallSync.load()(file->fd); });
-    });
+    connect(&m_syncTimer, &QTimer::timeout, this, &RecoveryJournal::syncNow);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &RecoveryJournal::retry);
     connect(editor->document(), &QTextDocument::contentsChange, this, &RecoveryJournal::recordChange);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &RecoveryJournal::recordCaret);
 }
 
 RecoveryJournal::~RecoveryJournal()
 {
-    // A record of unsynced changes is synced now: the end may be a logout
-    // or a shutdown, with the power going next.
-    if (m_file && m_syncTimer.isActive())
-        CallSync.load()(m_file->fd);
+    // The record is synced now: the end may be a logout or a shutdown, with
+    // the power going next.
+    recordPendingPage();
+    syncNow();
     waitForDisk();
 }
 
@@ -317,7 +338,17 @@ QString RecoveryJournal::generationPath(int generation) const
 bool RecoveryJournal::start(const QString &documentName, bool saved)
 {
     QDir().mkpath(m_folder);
+    m_documentName = documentName;
+    m_saved = saved;
     return startGeneration(documentName, saved);
+}
+
+void RecoveryJournal::removeOnceOnDisk(const AbandonedRecord &record)
+{
+    if (!record.held)
+        return;
+    m_retiring.push_back(record);
+    syncNow();
 }
 
 namespace {
@@ -353,11 +384,10 @@ constexpr int LargePage = 1 << 20;
 
 bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
 {
-    if (m_failed)
-        return false;
     // A generation being written on the worker is superseded by this one.
     m_awaitedGeneration = 0;
     m_entriesSinceAsked.clear();
+    m_pagePending = false;
     // The document's own text, paragraphs ended by U+2029; read back as "\n".
     const QString text = m_editor->document()->toRawText();
     const int caret = m_editor->textCursor().position();
@@ -371,23 +401,34 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
     }
     file->path = finalPath;
 
-    std::shared_ptr<File> previous = std::exchange(m_file, file);
     m_recordBytes = m_snapshotBytes = RecoveryHeaderSize + entrySize(snapshot);
     m_length = int(text.size());
     m_caret = caret;
     m_documentName = documentName;
     m_saved = saved;
-    // The previous generation goes once the new one is on disk.
-    m_syncTimer.stop();
-    m_disk.start([file, previous] {
-        if (CallSync.load()(file->fd) == 0 && previous)
-            ::unlink(nativePath(previous->path).constData());
-    });
+    m_off = false;
+    m_retryTimer.stop();
+    replaceFile(file);
     return true;
+}
+
+// The new generation is current; the one before goes once it is on disk.
+void RecoveryJournal::replaceFile(std::shared_ptr<File> file)
+{
+    if (std::shared_ptr<File> previous = std::exchange(m_file, std::move(file)))
+        m_superseded.push_back(std::move(previous));
+    syncNow();
 }
 
 void RecoveryJournal::recordPage(const QString &documentName, bool saved, const QString &text)
 {
+    m_pagePending = false;
+    if (m_off) {
+        // The whole page goes to the record when it starts again.
+        m_documentName = documentName;
+        m_saved = saved;
+        return;
+    }
     if (!m_file)
         return;
     const int length = textLength(m_editor);
@@ -430,7 +471,7 @@ void RecoveryJournal::recordPage(const QString &documentName, bool saved, const 
 
 void RecoveryJournal::adoptGeneration(int generation, std::shared_ptr<File> file, int error, qint64 bytes)
 {
-    if (generation != m_awaitedGeneration || !m_file) {
+    if (generation != m_awaitedGeneration || !isActive()) {
         // Superseded, or recording has stopped: the record is elsewhere.
         if (error == 0)
             ::unlink(nativePath(file->path).constData());
@@ -455,25 +496,43 @@ void RecoveryJournal::adoptGeneration(int generation, std::shared_ptr<File> file
     m_snapshotBytes = bytes;
     m_recordBytes = bytes + m_entriesSinceAsked.size();
     m_entriesSinceAsked.clear();
-    std::shared_ptr<File> previous = std::exchange(m_file, file);
-    m_syncTimer.stop();
-    m_disk.start([file, previous] {
-        if (CallSync.load()(file->fd) == 0 && previous)
-            ::unlink(nativePath(previous->path).constData());
-    });
+    replaceFile(std::move(file));
 }
 
 void RecoveryJournal::recordChange(int position, int removed, int added)
 {
-    if (!m_file || m_suspended)
+    if (m_suspended)
+        return;
+    if (m_off) {
+        m_saved = false;
+        return;
+    }
+    if (!m_file)
         return;
     const int length = textLength(m_editor);
+    // A whole page changed within the edit before this change, which is
+    // over by now: the page as it is holds both. A text emptied here may be
+    // the first half of another text set at once.
+    if (m_pagePending) {
+        if (length > 0 || added > 0)
+            recordPendingPage();
+        return;
+    }
+    // A change of the last paragraph may report its end among both the
+    // removed and the added characters.
+    if (removed > 0 && added > 0 && position + removed == m_length + 1 && position + added == length + 1) {
+        --removed;
+        --added;
+    }
     // A whole-text replacement reports the final paragraph end among its
     // characters; such a change, and a very large one, is recorded as the
-    // whole page.
+    // whole page, once the edit is over: Qt reports a text set at once as
+    // two changes, and between them the document is empty.
     if (added > LargeChange || position + added > length || position + removed > m_length
         || m_length - removed + added != length) {
-        startGeneration(m_documentName, false);
+        m_pagePending = true;
+        m_saved = false;
+        QMetaObject::invokeMethod(this, &RecoveryJournal::recordPendingPage, Qt::QueuedConnection);
         return;
     }
     QString inserted;
@@ -490,13 +549,24 @@ void RecoveryJournal::recordChange(int position, int removed, int added)
     m_caret = position + added;
     if (!append(RecoveryChangeEntry(position, removed, inserted, length)))
         return;
-    if (m_recordBytes > 2 * m_snapshotBytes + GrowthAllowance)
+    if (m_recordBytes > 2 * m_snapshotBytes + GrowthAllowance) {
+        startGeneration(m_documentName, false);
+        return;
+    }
+    // A change made away from the caret (a replacement) leaves it where it
+    // was, and moving it back there then moves nothing.
+    recordCaret();
+}
+
+void RecoveryJournal::recordPendingPage()
+{
+    if (std::exchange(m_pagePending, false) && isActive())
         startGeneration(m_documentName, false);
 }
 
 void RecoveryJournal::recordCaret()
 {
-    if (!m_file || m_suspended)
+    if (!isActive() || m_suspended || m_pagePending)
         return;
     const int caret = m_editor->textCursor().position();
     if (caret == m_caret)
@@ -537,31 +607,104 @@ void RecoveryJournal::scheduleSync()
         m_syncTimer.start();
 }
 
+void RecoveryJournal::syncNow()
+{
+    m_syncTimer.stop();
+    if (!isActive())
+        return;
+    // The current generation, then its name; only then do the records it
+    // replaces go, and their names with them.
+    m_sync.start([this, file = m_file, superseded = std::exchange(m_superseded, {}),
+                  retiring = std::exchange(m_retiring, {}), folder = m_folder,
+                  resuming = m_reportedOff]() mutable {
+        int error = CallSync.load()(file->fd) == 0 ? 0 : errno;
+        if (error == 0 && !file->named) {
+            error = syncFolder(folder);
+            file->named = error == 0;
+        }
+        if (error != 0) {
+            // What was to go waits for a generation that reaches the disk.
+            QMetaObject::invokeMethod(
+                this,
+                [this, file, error, superseded = std::move(superseded), retiring = std::move(retiring)] {
+                    m_superseded.insert(m_superseded.begin(), superseded.begin(), superseded.end());
+                    m_retiring.insert(m_retiring.begin(), retiring.begin(), retiring.end());
+                    // A generation started since holds the changes too.
+                    if (file == m_file)
+                        fail(error);
+                    else
+                        syncNow();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        for (const std::shared_ptr<File> &old : superseded)
+            ::unlink(nativePath(old->path).constData());
+        if (!superseded.empty())
+            syncFolder(folder);
+        for (AbandonedRecord &record : retiring)
+            record.remove();
+        // After a failure, recording is back once a generation is on disk.
+        if (resuming) {
+            QMetaObject::invokeMethod(
+                this, [this, file] {
+                    if (file == m_file && !m_off && std::exchange(m_reportedOff, false))
+                        emit resumed();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
 void RecoveryJournal::fail(int error)
 {
-    m_file.reset();
     m_syncTimer.stop();
-    if (m_failed)
+    m_awaitedGeneration = 0;
+    m_entriesSinceAsked.clear();
+    m_pagePending = false;
+    // The record as it was written stays open, and locked, so that no other
+    // editor takes it while this one runs.
+    m_off = true;
+    const bool reported = std::exchange(m_reportedOff, true);
+    m_retryMs = reported ? std::min(2 * m_retryMs, LongestRetryMs) : FirstRetryMs;
+    m_retryTimer.start(m_retryMs);
+    if (reported)
         return;
-    m_failed = true;
-    emit failed(tr("Запись для восстановления текста отключена до выхода из программы: %1.")
+    emit failed(tr("Запись для восстановления текста отключена: %1. "
+                   "Она начнётся снова, когда запись на диск станет возможной.")
                     .arg(qt_error_string(error)));
+}
+
+void RecoveryJournal::retry()
+{
+    if (m_off)
+        startGeneration(m_documentName, m_saved);
 }
 
 void RecoveryJournal::discard()
 {
     m_syncTimer.stop();
+    m_retryTimer.stop();
+    m_pagePending = false;
     waitForDisk();
     m_file.reset();
+    m_superseded.clear();
+    // The member ended the run: the records brought back go with it.
+    for (AbandonedRecord &record : m_retiring)
+        record.remove();
+    m_retiring.clear();
     // Every generation of this run, also one left behind by a failure.
     const QDir dir(m_folder);
     for (const QString &name : dir.entryList({RecordPrefix + m_run + QStringLiteral("-*")}, QDir::Files))
         ::unlink(nativePath(dir.filePath(name)).constData());
+    syncFolder(m_folder);
 }
 
 void RecoveryJournal::waitForDisk()
 {
+    recordPendingPage();
     m_disk.waitForDone();
+    m_sync.waitForDone();
 }
 
 } // namespace app

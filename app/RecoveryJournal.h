@@ -8,7 +8,9 @@
 // A record is "recovery-<run>-<generation>.rec" in the settings folder,
 // readable by its owner alone and locked while its editor runs. When it has
 // grown to twice the page, a new generation starts with the whole page; the
-// old one is removed once the new one is on disk.
+// old one is removed once the new one and the folder naming it are on disk.
+// When the disk fails it, recording stops, the record stays locked, and it
+// starts again with the whole page once writing works.
 
 #include "app/RecoveryRecord.h"
 
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 #include <sys/types.h>
 
 class QPlainTextEdit;
@@ -42,7 +45,8 @@ struct AbandonedRecord {
     QDateTime lastChanged;
     // Records that could not be read at all, as they were moved aside.
     QStringList movedAside;
-    // Removes the record's files; call once its page is recorded again.
+    // Removes the record's files and syncs their folder; call once its page
+    // is recorded again and on disk.
     void remove();
 
     struct Held;
@@ -67,10 +71,15 @@ public:
     static AbandonedRecord takeAbandoned(const QString &folder);
 
     // Starts the record with the editor's whole page. False, with failed()
-    // emitted, when no record can be kept in the folder.
+    // emitted, when no record can be kept in the folder for now.
     bool start(const QString &documentName, bool saved);
-    bool isActive() const { return bool(m_file); }
+    // Recording, not stopped by a failure.
+    bool isActive() const { return m_file && !m_off; }
     QString path() const;
+
+    // `record` is removed once this run's record, with the page as it is
+    // now, and the folder are on disk; at a clean end too.
+    void removeOnceOnDisk(const AbandonedRecord &record);
 
     // While suspended, changes are not recorded: the caller records the
     // whole page afterwards with recordPage().
@@ -83,24 +92,32 @@ public:
     // A clean end: the record is removed.
     void discard();
 
-    // Waits for the syncs and removals handed to the worker.
+    // Records a whole-page change still waiting for its edit to end, then
+    // waits for the writes, syncs and removals handed to the workers.
     void waitForDisk();
 
 signals:
-    // Recording stopped for the rest of the run; `sentence` says why.
+    // Recording stopped; `sentence` says why. It starts again by itself.
     void failed(const QString &sentence);
+    // Recording started again after a failure, with the whole page, and
+    // that is on disk.
+    void resumed();
 
 private:
     struct File;
 
     void recordChange(int position, int removed, int added);
     void recordCaret();
+    void recordPendingPage();
     bool append(const RecoveryEntry &entry);
     bool append(const QByteArray &entry);
     bool startGeneration(const QString &documentName, bool saved);
     void adoptGeneration(int generation, std::shared_ptr<File> file, int error, qint64 bytes);
+    void replaceFile(std::shared_ptr<File> file);
     void fail(int error);
+    void retry();
     void scheduleSync();
+    void syncNow();
     QString generationPath(int generation) const;
 
     QPlainTextEdit *m_editor;
@@ -115,13 +132,29 @@ private:
     QString m_documentName;
     bool m_saved = true;
     bool m_suspended = false;
-    bool m_failed = false;
+    // A change that replaced the whole page, recorded once the edit is over:
+    // a text set at once is reported as its removal, then its insertion.
+    bool m_pagePending = false;
+    // Stopped by a failure; m_file, if any, stays open and locked.
+    bool m_off = false;
+    // failed() was emitted, and resumed() is to come once a new generation
+    // is on disk.
+    bool m_reportedOff = false;
+    int m_retryMs = 0;
     // A generation being written on the worker, and the entries recorded
     // since it was asked for, which it gets once it is ready.
     int m_awaitedGeneration = 0;
     QByteArray m_entriesSinceAsked;
+    // Generations that go once the current one is on disk, and records
+    // brought back that go then.
+    std::vector<std::shared_ptr<File>> m_superseded;
+    std::vector<AbandonedRecord> m_retiring;
     QTimer m_syncTimer;
+    QTimer m_retryTimer;
+    // Whole pages for new generations are written on one worker; the syncs
+    // run on another, so that no page's writing delays a change's sync.
     QThreadPool m_disk;
+    QThreadPool m_sync;
 };
 
 } // namespace app

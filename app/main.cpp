@@ -181,8 +181,9 @@ int main(int argc, char **argv)
     else
         platform::RemoveStaleTemporaries(settings.writePath);
     app::MainWindow window(settings.readPath, settings.writePath);
-    // A logout or shutdown ends the program as Exit does, settings written,
-    // but keeps the recovery record for the next start.
+    // A logout, a shutdown or an interrupt from the terminal ends the
+    // program as Exit does, settings written, but keeps the recovery record
+    // for the next start.
     platform::TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &window, [&window] {
         window.keepRecoveryRecord();

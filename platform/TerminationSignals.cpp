@@ -13,6 +13,10 @@ namespace platform {
 
 namespace {
 
+// Ends the member did not choose: a logout or shutdown, a closed terminal,
+// and Ctrl+C or Ctrl+\ in the terminal the editor was started from.
+constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
 int SignalSockets[2] = {-1, -1};
 
 // Only an async-signal-safe write here; the rest runs from the event loop.
@@ -37,16 +41,16 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signalNumber : Handled)
+        ::sigaction(signalNumber, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
+    for (const int signalNumber : Handled)
+        ::signal(signalNumber, SIG_DFL);
     ::close(SignalSockets[0]);
     ::close(SignalSockets[1]);
     SignalSockets[0] = SignalSockets[1] = -1;

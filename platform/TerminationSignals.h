@@ -1,7 +1,8 @@
 #pragma once
 
-// SIGTERM and SIGHUP (a logout, a shutdown, a closed terminal) delivered as
-// a Qt signal on the GUI thread, so the program can end in its own order.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (a logout, a shutdown, a closed
+// terminal, Ctrl+C or Ctrl+\ in it) delivered as a Qt signal on the GUI
+// thread, so the program can end in its own order.
 
 #include <QObject>
 

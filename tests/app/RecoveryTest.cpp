@@ -19,6 +19,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,14 +51,7 @@ std::unique_ptr<app::MainWindow> startIn(const QString &folder)
     return std::make_unique<app::MainWindow>(QDir(folder).filePath(QStringLiteral("Settings.ini")));
 }
 
-std::atomic<int> SyncCount{0};
 std::atomic<int> FailWritesWith{0};
-
-int countingSync(int fd)
-{
-    ++SyncCount;
-    return ::fdatasync(fd);
-}
 
 std::atomic<size_t> LargestWrite{0};
 std::atomic<size_t> BytesWritten{0};
@@ -125,6 +121,90 @@ int runWithLittleMemory(const std::function<int()> &body)
     return WEXITSTATUS(status);
 }
 
+std::atomic<int> FailSyncsWith{0};
+
+int failingSync(int fd)
+{
+    if (const int error = FailSyncsWith.load()) {
+        errno = error;
+        return -1;
+    }
+    return ::fdatasync(fd);
+}
+
+// A disk whose syncs can be held back or slowed, with a log of each: what
+// was synced, when, and which records the folder held as it began and ended.
+QString pathOf(int fd)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+}
+
+struct SyncCall {
+    QString path;
+    qint64 startMs;
+    qint64 endMs;
+    QStringList recordsAtStart;
+    QStringList recordsAtEnd;
+};
+
+QElapsedTimer Clock;
+std::mutex SyncLogLock;
+std::vector<SyncCall> SyncLog;
+QString WatchedFolder;
+// Holds back every sync but that of a whole page's new generation.
+std::atomic<bool> HoldSyncs{false};
+// How long a sync of a whole page's new generation (a ".part") and any other
+// sync take.
+std::atomic<int> PageSyncMs{0};
+std::atomic<int> OtherSyncMs{0};
+
+int loggedSync(int fd)
+{
+    SyncCall call;
+    call.path = pathOf(fd);
+    call.startMs = Clock.elapsed();
+    call.recordsAtStart = records(WatchedFolder);
+    const bool pagePart = call.path.endsWith(QStringLiteral(".part"));
+    while (HoldSyncs && !pagePart)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int slow = pagePart ? PageSyncMs : OtherSyncMs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow));
+    const int result = ::fdatasync(fd);
+    call.endMs = Clock.elapsed();
+    call.recordsAtEnd = records(WatchedFolder);
+    const std::lock_guard lock(SyncLogLock);
+    SyncLog.push_back(call);
+    return result;
+}
+
+std::vector<SyncCall> syncLog()
+{
+    const std::lock_guard lock(SyncLogLock);
+    return SyncLog;
+}
+
+void watchSyncs(const QString &folder)
+{
+    {
+        const std::lock_guard lock(SyncLogLock);
+        SyncLog.clear();
+        WatchedFolder = folder;
+    }
+    if (!Clock.isValid())
+        Clock.start();
+    app::SetRecoveryFileCalls({&::write, &loggedSync});
+}
+
+// Lets held syncs go however the test ends, before its window goes.
+struct SyncsReleased {
+    ~SyncsReleased() { HoldSyncs = false; }
+};
+
+QString largeText(int lines)
+{
+    return QStringLiteral("строка страницы ^br^ с ^url^тегом^\n").repeated(lines);
+}
+
 } // namespace
 
 class RecoveryTest : public QObject
@@ -136,15 +216,25 @@ private slots:
     {
         app::SetRecoveryFileCalls(app::DefaultRecoveryFileCalls());
         FailWritesWith = 0;
+        FailSyncsWith = 0;
+        HoldSyncs = false;
+        PageSyncMs = 0;
+        OtherSyncMs = 0;
     }
 
     void killedAtAnyStepComesBack_data();
     void killedAtAnyStepComesBack();
+    void wholeTextChangeKeepsAWholePageOnDisk_data();
+    void wholeTextChangeKeepsAWholePageOnDisk();
     void cleanEndLeavesNothing();
     void saveLeavesNothingToRecover();
+    void changesAreSyncedWithinASecond_data();
     void changesAreSyncedWithinASecond();
     void largePageGoesToDiskInPieces();
-    void failingDiskTurnsTheRecordOff();
+    void recordGoesOnlyOnceItsSuccessorIsOnDisk_data();
+    void recordGoesOnlyOnceItsSuccessorIsOnDisk();
+    void failingDiskTurnsTheRecordOffUntilItWorks_data();
+    void failingDiskTurnsTheRecordOffUntilItWorks();
     void damagedAndRunningRecordsAreLeftAlone();
     void recordsAreReadAnEntryAtATime_data();
     void recordsAreReadAnEntryAtATime();
@@ -154,6 +244,8 @@ private slots:
     void leftoverPartsGoAtTheNextStart();
     void partOfAnOpenCutShortGoesAtTheNextStart();
     void severalRecordsComeBackOneAtEachStart();
+    void recoveredPageIsSaidWhole_data();
+    void recoveredPageIsSaidWhole();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
 };
 
@@ -214,8 +306,67 @@ void RecoveryTest::killedAtAnyStepComesBack()
         QVERIFY2(next->pageEditor->text() == shown, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(next->pageEditor->text())));
         QCOMPARE(next->currentFileName, name);
         QCOMPARE(next->pageEditor->textCursor().position(), caret);
-        QVERIFY(next->statusPanels->panelText(0).contains(QStringLiteral("восстановлен")));
+        QVERIFY(next->statusPanels->panel(0)->toolTip().contains(QStringLiteral("восстановлен")));
     }
+}
+
+void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("pageLines");
+    QTest::newRow("replace all") << "replace all" << 20;
+    // Large enough that the change is recorded as a whole page.
+    QTest::newRow("replace all on a large page") << "replace all" << 40'000;
+    QTest::newRow("text set at once") << "set" << 20;
+    // The paste is still to be recorded when the text is set.
+    QTest::newRow("large paste, then a text set at once") << "paste and set" << 20;
+}
+
+void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
+{
+    QFETCH(QString, how);
+    QFETCH(int, pageLines);
+    TestWindow test;
+    QGuiApplication::clipboard()->setText(largeText(pageLines));
+    test.window->pasteAction->trigger();
+    QCoreApplication::processEvents();
+    const QString before = test.editor()->text();
+    QString after = before;
+    after.replace(QLatin1Char('^'), QLatin1Char('~'));
+    // What the disk may hold at any instant: the page before an edit or after it.
+    QStringList pages = {before, after};
+
+    // What a kill leaves at each change Qt reports, and once it is done.
+    std::vector<std::unique_ptr<QTemporaryDir>> kills;
+    const QMetaObject::Connection probe = connect(test.editor()->document(), &QTextDocument::contentsChange,
+                                                  this, [&] { kills.push_back(killNow(test)); });
+    if (how == QLatin1String("replace all")) {
+        test.window->replacer->setFindText(QStringLiteral("^"));
+        test.window->replacer->setReplaceText(QStringLiteral("~"));
+        test.select(0, 0);
+        QVERIFY(withModal<QMessageBox>([&] { test.window->replacer->replaceAll(); },
+                                       [](QMessageBox *box) { box->accept(); }));
+    } else {
+        if (how == QLatin1String("paste and set")) {
+            QGuiApplication::clipboard()->setText(largeText(40'000));
+            test.window->pasteAction->trigger();
+            pages.append(test.editor()->text());
+        }
+        test.editor()->setPlainText(after);
+        QCoreApplication::processEvents();
+    }
+    disconnect(probe);
+    QVERIFY(test.editor()->text() == after);
+    QVERIFY(!kills.empty());
+    kills.push_back(killNow(test));
+    for (std::size_t i = 0; i < kills.size(); ++i) {
+        const auto next = startIn(kills[i]->path());
+        const QString back = next->pageEditor->text();
+        QVERIFY2(pages.contains(back),
+                 qPrintable(QStringLiteral("kill %1 of %2 gave back %3 characters").arg(i).arg(kills.size()).arg(back.size())));
+    }
+    // The last kill, after the change, gives back the new text.
+    QVERIFY(startIn(kills.back()->path())->pageEditor->text() == after);
 }
 
 void RecoveryTest::cleanEndLeavesNothing()
@@ -250,19 +401,46 @@ void RecoveryTest::saveLeavesNothingToRecover()
     QCOMPARE(next->currentFileName, app::UntitledFileName);
 }
 
+void RecoveryTest::changesAreSyncedWithinASecond_data()
+{
+    QTest::addColumn<bool>("afterOpen");
+    QTest::newRow("typing") << false;
+    // The whole page goes to a new generation in the background; its sync
+    // is slow, as a large page's is.
+    QTest::newRow("typing right after opening a large page") << true;
+}
+
 void RecoveryTest::changesAreSyncedWithinASecond()
 {
-    app::SetRecoveryFileCalls({&::write, &countingSync});
+    QFETCH(bool, afterOpen);
     TestWindow test;
     QTRY_VERIFY(test.window->recoveryJournal()->isActive());
     test.window->recoveryJournal()->waitForDisk();
-    for (int round = 0; round < 2; ++round) {
-        const int before = SyncCount;
-        QElapsedTimer sinceChange;
+    watchSyncs(test.folder.path());
+    PageSyncMs = 1500;
+    OtherSyncMs = 50;
+    const QString page = test.folder.filePath(QStringLiteral("page.lrk"));
+    if (afterOpen) {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("a line of a large page ^br^\r\n").repeated(60'000));
+    }
+    for (int round = 0; round < 3; ++round) {
+        if (afterOpen)
+            test.window->openGivenDocument(page);
         QTest::keyClick(test.editor(), Qt::Key_A);
-        sinceChange.start();
-        QTRY_VERIFY_WITH_TIMEOUT(SyncCount > before, 2000);
-        QVERIFY2(sinceChange.elapsed() <= 1000, qPrintable(QString::number(sinceChange.elapsed())));
+        const qint64 typed = Clock.elapsed();
+        const QString record = QFileInfo(test.window->recoveryJournal()->path()).canonicalFilePath();
+        // A sync of the file that took the key, begun after it.
+        const auto synced = [&] {
+            for (const SyncCall &call : syncLog()) {
+                if (call.startMs >= typed && call.path == record)
+                    return call.endMs;
+            }
+            return qint64(-1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(synced() >= 0, 5000);
+        QVERIFY2(synced() - typed <= 1000, qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(synced() - typed)));
     }
 }
 
@@ -296,21 +474,129 @@ void RecoveryTest::largePageGoesToDiskInPieces()
     QVERIFY(next->pageEditor->text() == shown);
 }
 
-void RecoveryTest::failingDiskTurnsTheRecordOff()
+void RecoveryTest::recordGoesOnlyOnceItsSuccessorIsOnDisk_data()
 {
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("record brought back at start") << "abandoned";
+    QTest::newRow("generation after an open") << "generation";
+    QTest::newRow("generation after opening a large page") << "large";
+}
+
+void RecoveryTest::recordGoesOnlyOnceItsSuccessorIsOnDisk()
+{
+    QFETCH(QString, replaced);
+    QTemporaryDir folder;
+    const QString abandoned = folder.filePath(QStringLiteral("recovery-1-1-1.rec"));
+    if (replaced == QLatin1String("abandoned")) {
+        QFile record(abandoned);
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(app::EncodeRecoveryHeader()
+                     + app::EncodeRecoverySnapshot(app::UntitledFileName, QStringLiteral("unsaved"), 0, false));
+    }
+    const QString page = folder.filePath(QStringLiteral("page.lrk"));
+    {
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("a line of a page ^br^\r\n").repeated(replaced == QLatin1String("large") ? 60'000 : 1));
+    }
+    watchSyncs(folder.path());
+    HoldSyncs = replaced == QLatin1String("abandoned");
+    auto window = startIn(folder.path());
+    const SyncsReleased release;
+    window->show();
+    QString old = abandoned;
+    if (replaced != QLatin1String("abandoned")) {
+        window->recoveryJournal()->waitForDisk();
+        QCoreApplication::processEvents();
+        old = window->recoveryJournal()->path();
+        HoldSyncs = true;
+        window->openGivenDocument(page);
+        if (replaced == QLatin1String("large"))
+            QTRY_VERIFY(window->recoveryJournal()->path() != old);
+    }
+    const QString successor = window->recoveryJournal()->path();
+    QVERIFY(successor != old);
+    // While nothing reaches the disk, the record that holds the page stays.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(QFile::exists(old));
+
+    HoldSyncs = false;
+    QTRY_VERIFY(!QFile::exists(old));
+    const QString oldName = QFileInfo(old).fileName();
+    const QString folderPath = QFileInfo(folder.path()).canonicalFilePath();
+    // The folder is synced after the record went.
+    const auto folderSyncedAfter = [&] {
+        const std::vector<SyncCall> log = syncLog();
+        return std::any_of(log.begin(), log.end(), [&](const SyncCall &call) {
+            return call.path == folderPath && !call.recordsAtStart.contains(oldName);
+        });
+    };
+    QTRY_VERIFY(folderSyncedAfter());
+    // Before it went: the successor synced, then the folder that names it.
+    const std::vector<SyncCall> log = syncLog();
+    const auto successorSynced = std::find_if(log.begin(), log.end(), [&](const SyncCall &call) {
+        return call.path == QFileInfo(successor).canonicalFilePath() && call.recordsAtEnd.contains(oldName);
+    });
+    QVERIFY(successorSynced != log.end());
+    QVERIFY(std::any_of(log.begin(), log.end(), [&](const SyncCall &call) {
+        return call.path == folderPath && call.startMs >= successorSynced->endMs
+            && call.recordsAtStart.contains(QFileInfo(successor).fileName()) && call.recordsAtEnd.contains(oldName);
+    }));
+}
+
+void RecoveryTest::failingDiskTurnsTheRecordOffUntilItWorks_data()
+{
+    QTest::addColumn<bool>("syncsFail");
+    QTest::newRow("full disk") << false;
+    QTest::newRow("failing syncs") << true;
+}
+
+void RecoveryTest::failingDiskTurnsTheRecordOffUntilItWorks()
+{
+    QFETCH(bool, syncsFail);
     TestWindow test;
-    app::SetRecoveryFileCalls({&failingWrite, &::fdatasync});
-    FailWritesWith = ENOSPC;
-    typeText(test.editor(), QStringLiteral("a"));
-    QCOMPARE(test.editor()->text(), QStringLiteral("a"));
-    QVERIFY(!test.window->recoveryJournal()->isActive());
-    const QString notice = test.window->statusPanels->panelText(0);
-    QVERIFY(notice.contains(QStringLiteral("отключена")));
-    QCOMPARE(notice.count(QStringLiteral("отключена")), 1);
-    // The notice goes with the next edit and does not come again.
-    typeText(test.editor(), QStringLiteral("bcd"));
+    typeText(test.editor(), QStringLiteral("abc"));
+    test.window->recoveryJournal()->waitForDisk();
+    app::SetRecoveryFileCalls({&failingWrite, &failingSync});
+    (syncsFail ? FailSyncsWith : FailWritesWith) = syncsFail ? EIO : ENOSPC;
+    typeText(test.editor(), QStringLiteral("d"));
     QCOMPARE(test.editor()->text(), QStringLiteral("abcd"));
-    QCOMPARE(test.window->statusPanels->panelText(0), app::UntitledFileName);
+    QTRY_VERIFY(!test.window->recoveryJournal()->isActive());
+    const QString sentence = test.window->statusPanels->panel(0)->toolTip();
+    QVERIFY(sentence.contains(QStringLiteral("отключена")));
+    QCOMPARE(sentence.count(QStringLiteral("отключена")), 1);
+
+    // The record stays locked while the editor runs: a second editor on
+    // the same folder leaves this one's page alone.
+    {
+        auto second = startIn(test.folder.path());
+        QCOMPARE(second->pageEditor->text(), QString());
+        second->close();
+    }
+    QVERIFY(!records(test.folder.path()).isEmpty());
+
+    // The member types on; that the record is off stays in sight.
+    typeText(test.editor(), QStringLiteral("efg"));
+    auto *mark = test.window->statusPanels->findChild<QLabel *>(QStringLiteral("recordOffMark"));
+    QVERIFY(mark);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->toolTip(), sentence);
+
+    // Once the disk takes writes again, the record starts over with the
+    // whole page, typed meanwhile included.
+    FailWritesWith = 0;
+    FailSyncsWith = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(test.window->recoveryJournal()->isActive() && !mark->isVisible(), 10000);
+    QVERIFY(test.window->statusPanels->panel(0)->toolTip().contains(QStringLiteral("возобновлена")));
+    // The record the failure left goes, now that the new one is on disk.
+    QTRY_COMPARE(records(test.folder.path()), QStringList{QFileInfo(test.window->recoveryJournal()->path()).fileName()});
+    test.window->recoveryJournal()->waitForDisk();
+    {
+        const auto disk = killNow(test);
+        const auto next = startIn(disk->path());
+        QCOMPARE(next->pageEditor->text(), QStringLiteral("abcdefg"));
+    }
     test.window->close();
     test.window.reset();
     QCOMPARE(records(test.folder.path()), QStringList());
@@ -339,7 +625,7 @@ void RecoveryTest::damagedAndRunningRecordsAreLeftAlone()
     QVERIFY(QFile::exists(running));
     QVERIFY(!QFile::exists(damaged));
     QVERIFY(QFile::exists(damaged + QStringLiteral(".damaged")));
-    QVERIFY(window->statusPanels->panelText(0).contains(damaged + QStringLiteral(".damaged")));
+    QVERIFY(window->statusPanels->panel(0)->toolTip().contains(damaged + QStringLiteral(".damaged")));
 }
 
 void RecoveryTest::recordsAreReadAnEntryAtATime_data()
@@ -384,7 +670,7 @@ void RecoveryTest::recordsAreReadAnEntryAtATime()
     const auto window = startIn(folder.path());
     QCOMPARE(window->pageEditor->text(), movedAside ? QString() : QStringLiteral("несохранённый текст"));
     QCOMPARE(QFile::exists(aside), movedAside);
-    QCOMPARE(window->statusPanels->panelText(0).contains(aside), movedAside);
+    QCOMPARE(window->statusPanels->panel(0)->toolTip().contains(aside), movedAside);
 }
 
 void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside_data()
@@ -428,7 +714,7 @@ void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside()
     QCoreApplication::processEvents();
     const QString aside = record + QStringLiteral(".damaged");
     QCOMPARE(QFile::exists(aside), typed);
-    QCOMPARE(next->statusPanels->panelText(0).contains(aside), typed);
+    QCOMPARE(next->statusPanels->panel(0)->toolTip().contains(aside), typed);
     QVERIFY(!QFile::exists(record));
     QCOMPARE(next->pageEditor->text(), QString());
 }
@@ -515,6 +801,58 @@ void RecoveryTest::severalRecordsComeBackOneAtEachStart()
     QCOMPARE(records(folder.path()), QStringList());
 }
 
+void RecoveryTest::recoveredPageIsSaidWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("narrow window, two edits") << 500 << false;
+    QTest::newRow("wide window, two edits") << 1280 << false;
+    QTest::newRow("saved") << 825 << true;
+}
+
+void RecoveryTest::recoveredPageIsSaidWhole()
+{
+    QFETCH(int, width);
+    QFETCH(bool, save);
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("page.lrk"));
+    {
+        QFile record(folder.filePath(QStringLiteral("recovery-1-1-1.rec")));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(app::EncodeRecoveryHeader()
+                     + app::EncodeRecoverySnapshot(page, QStringLiteral("unsaved"), 7, false));
+    }
+    auto window = startIn(folder.path());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(width, 542);
+    QLabel *panel = window->statusPanels->panel(0);
+    const QString sentence = panel->toolTip();
+    QVERIFY(sentence.startsWith(QStringLiteral("Несохранённый текст восстановлен")));
+    QVERIFY(sentence.endsWith(QLatin1Char('.')));
+    // The panel shows its first words, as many as fit.
+    const auto shownWhole = [&] {
+        const QString shown = panel->text();
+        QString words = shown;
+        if (words.endsWith(QChar(0x2026)))
+            words.chop(1);
+        return !words.trimmed().isEmpty() && sentence.startsWith(words)
+            && panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width();
+    };
+    QTRY_VERIFY(shownWhole());
+
+    QTest::keyClick(window->pageEditor, Qt::Key_X);
+    QCOMPARE(panel->toolTip(), sentence);
+    QVERIFY(shownWhole());
+    if (save) {
+        window->saveAction->trigger();
+    } else {
+        QTest::keyClick(window->pageEditor, Qt::Key_Y);
+    }
+    QCOMPARE(window->statusPanels->panelText(0), page);
+    QCOMPARE(panel->toolTip(), QString());
+}
+
 void RecoveryTest::pageGivenAtStartLeavesTheRecordForTheNextStart()
 {
     QTemporaryDir folder;
@@ -537,7 +875,7 @@ void RecoveryTest::pageGivenAtStartLeavesTheRecordForTheNextStart()
         QCOMPARE(window->pageEditor->text(), QStringLiteral("unsaved"));
         window->openGivenDocument(page);
         QCOMPARE(window->pageEditor->text(), QStringLiteral("given page"));
-        QVERIFY(window->statusPanels->panelText(0).contains(QStringLiteral("следующем запуске")));
+        QVERIFY(window->statusPanels->panel(0)->toolTip().contains(QStringLiteral("следующем запуске")));
         QTest::qWait(50);
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("recovery-1-1-1.rec"))));
         window->close();

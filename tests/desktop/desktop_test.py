@@ -473,23 +473,28 @@ def killed_text_comes_back(editor):
 
 
 def terminated_text_and_settings_stay(editor):
-    """SIGTERM (a logout) writes the settings as Exit does and keeps the text for the next start."""
-    given = {"Left": 140, "Top": 110, "Width": 640, "Height": 480}
-    editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
-                          + "[Settings]\nBrowser=0\n")
-    editor.start()
-    editor.wait_active()
-    editor.desktop.type("kept ^br^ text")
-    time.sleep(1.0)
-    editor.process.terminate()
-    code = editor.process.wait(STEP_TIMEOUT)
-    expect(code == 0, f"SIGTERM ended the editor with {code}")
-    expect(editor.bounds() == given, f"started with {given}, SIGTERM stored {editor.bounds()}")
-    expect(list(editor.program.parent.glob("recovery-*.rec")), "SIGTERM left no recovery record")
-    editor.start()
-    back = save_shown_page(editor, editor.folder / "back.lrk")
-    expect(back == "kept ^br^ text", f"after SIGTERM the text came back as {back!r}")
-    editor.close_with_alt_f4()
+    """SIGTERM (a logout), SIGINT and SIGQUIT (Ctrl+C and Ctrl+\\ in a terminal) write the settings as
+    Exit does and keep the text for the next start."""
+    import signal
+    for run, ending in enumerate((signal.SIGTERM, signal.SIGINT, signal.SIGQUIT)):
+        name = ending.name
+        given = {"Left": 140 + 10 * run, "Top": 110, "Width": 640, "Height": 480}
+        editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
+                              + "[Settings]\nBrowser=0\n")
+        editor.start()
+        editor.wait_active()
+        typed = f"kept ^br^ text {run}"
+        editor.desktop.type(typed)
+        time.sleep(1.0)
+        editor.process.send_signal(ending)
+        code = editor.process.wait(STEP_TIMEOUT)
+        expect(code == 0, f"{name} ended the editor with {code}")
+        expect(editor.bounds() == given, f"started with {given}, {name} stored {editor.bounds()}")
+        expect(list(editor.program.parent.glob("recovery-*.rec")), f"{name} left no recovery record")
+        editor.start()
+        back = save_shown_page(editor, editor.folder / f"back{run}.lrk")
+        expect(back == typed, f"after {name} the text came back as {back!r}")
+        editor.close_with_alt_f4()
 
 
 def shown_main_window(editor):
