@@ -328,6 +328,37 @@ def open_by_typed_path(editor):
     expect(read_page(page) == "first line\nsecond linexyz", f"the page holds {read_page(page)!r}")
 
 
+def keys_right_after_open_enter_arrive(editor):
+    """Keys typed a few milliseconds after Enter in the Open dialog land in the page opened.
+
+    The path is typed into the dialog (its completion pop-up opens), then Enter and three keys go
+    out in one burst, 2 ms apart, several times over; every key must be in the page saved."""
+    editor.write_settings("[Settings]\nBrowser=0\n")
+    editor.start()
+    trials = 5
+    lost = []
+    for trial in range(trials):
+        page = editor.folder / f"page{trial}.lrk"
+        write_page(page, "page")
+        editor.wait_active()
+        editor.desktop.key("ctrl+o")
+        editor.wait_dialog("the Open dialog")
+        editor.desktop.type(str(page))
+        editor.desktop.xdotool("key", "--delay", "2", "Return", "a", "b", "c")
+        wait_for("the page's name in the window title", lambda: editor.title() == f"{page.name} - {TITLE}")
+        editor.wait_active("the main window to have the focus after the Open dialog")
+        # A last key after everything has settled, to know when the save is done.
+        editor.desktop.key("ctrl+End")
+        editor.desktop.type("Z")
+        editor.desktop.key("ctrl+s")
+        wait_for("the page to be saved", lambda: (read_page(page) or "").endswith("Z"))
+        if read_page(page) != "abcpageZ":
+            lost.append(read_page(page))
+    editor.close_with_alt_f4()
+    expect(not lost, f"{len(lost)} of {trials} trials lost keys typed right after Enter; the pages held {lost}, "
+                     "expected 'abcpageZ'")
+
+
 def font_dialog_ok_keeps_the_font(editor):
     """OK in the font dialog without a change keeps the stored font."""
     editor.start()
@@ -583,6 +614,7 @@ CASES = {
     "terminated_text_and_settings_stay": terminated_text_and_settings_stay,
     "bounds_survive_restarts": bounds_survive_restarts,
     "open_by_typed_path": open_by_typed_path,
+    "keys_right_after_open_enter_arrive": keys_right_after_open_enter_arrive,
     "font_dialog_ok_keeps_the_font": font_dialog_ok_keeps_the_font,
     "early_typing_arrives": early_typing_arrives,
 }
