@@ -10,6 +10,7 @@
 #include "app/ProgramFolders.h"
 #include "app/RecoveryJournal.h"
 #include "app/SettingsValues.h"
+#include "app/WindowPlacement.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ConversionDialog.h"
 #include "dialogs/LinkDialog.h"
@@ -395,6 +396,10 @@ void MainWindow::loadSettings()
     setOuterBounds(bounds);
     bounds.setHeight(integer(HeightSetting));
     setOuterBounds(bounds);
+    // Bounds from a larger or a missing screen would leave the title bar
+    // off the screens: the window is placed on one.
+    if (!m_placedByCompositor)
+        setOuterBounds(placeOnScreens(outerBounds(), freeScreenAreas()));
 
     readOnlyAction->setChecked(flag(ReadOnlySetting));
     applyReadOnly(readOnlyAction->isChecked());
