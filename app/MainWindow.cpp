@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 
 #include "app/BrowserHost.h"
+#include "app/DesktopMenuKeys.h"
 #include "app/FindReplace.h"
 #include "app/ProgramFolders.h"
 #include "app/RecoveryJournal.h"
@@ -343,6 +344,7 @@ void MainWindow::createEditorPopupMenu()
         addSpellingItems(at);
         editorContextMenu->popup(pageEditor->mapToGlobal(at));
     });
+    addDesktopMenuKeys(this, editorTab, pageEditor);
 }
 
 void MainWindow::applyStartState()
