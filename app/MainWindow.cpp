@@ -7,6 +7,7 @@
 
 #include "app/BrowserHost.h"
 #include "app/DesktopMenuKeys.h"
+#include "app/FileDrop.h"
 #include "app/FindReplace.h"
 #include "app/ProgramFolders.h"
 #include "app/RecoveryJournal.h"
@@ -115,6 +116,8 @@ MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsP
     createControls();
     createMenus();
     createEditorPopupMenu();
+    addDesktopMenuKeys(this, editorTab, pageEditor);
+    acceptFileDrops(this, pageEditor->viewport(), [this](const QString &path) { openGivenDocument(path); });
     m_placedByCompositor = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setOuterBounds(QRect(338, 371, 825, 542));
     applyStartState();
@@ -344,7 +347,6 @@ void MainWindow::createEditorPopupMenu()
         addSpellingItems(at);
         editorContextMenu->popup(pageEditor->mapToGlobal(at));
     });
-    addDesktopMenuKeys(this, editorTab, pageEditor);
 }
 
 void MainWindow::applyStartState()
