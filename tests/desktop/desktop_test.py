@@ -304,6 +304,33 @@ def bounds_survive_restarts(editor):
     expect(editor.bounds() == given, f"started with {given}, stored {editor.bounds()}")
 
 
+def bounds_from_a_larger_screen_are_placed_on_it(editor):
+    """At QT_SCALE_FACTOR=2 the 1280 × 1024 screen is 640 × 512 pixels: bounds stored at scale 1 that
+    leave the title bar off it place the whole window on the screen, and those bounds are stored."""
+    given = {"Left": 371, "Top": 328, "Width": 825, "Height": 542}
+    editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
+                          + "[Settings]\nBrowser=0\n")
+    os.environ["QT_SCALE_FACTOR"] = "2"
+    try:
+        editor.start()
+    finally:
+        del os.environ["QT_SCALE_FACTOR"]
+    width, height = (int(n) for n in editor.desktop.run("xdotool", "getdisplaygeometry").split())
+
+    def on_screen():
+        (x, y, w, h), (left, right, top, bottom) = client_geometry(editor)
+        return x - left >= 0 and y - top >= 0 and x + w + right <= width and y + h + bottom <= height
+    try:
+        wait_for("the framed window to lie on the screen", on_screen)
+    except Failure as failure:
+        raise Failure(f"{failure}: the window is {client_geometry(editor)} on a {width} × {height} screen")
+    editor.close_with_alt_f4()
+    stored = editor.bounds()
+    expect(stored["Left"] >= 0 and stored["Top"] >= 0 and stored["Left"] + stored["Width"] <= width // 2
+           and stored["Top"] + stored["Height"] <= height // 2,
+           f"started with {given} at scale 2, stored {stored}, which is not on the {width // 2} × {height // 2} screen")
+
+
 def open_by_typed_path(editor):
     """A path typed into the Open dialog opens the page, and the keys after it reach the editor."""
     page = editor.folder / "page.lrk"
@@ -613,6 +640,7 @@ CASES = {
     "killed_text_comes_back": killed_text_comes_back,
     "terminated_text_and_settings_stay": terminated_text_and_settings_stay,
     "bounds_survive_restarts": bounds_survive_restarts,
+    "bounds_from_a_larger_screen_are_placed_on_it": bounds_from_a_larger_screen_are_placed_on_it,
     "open_by_typed_path": open_by_typed_path,
     "keys_right_after_open_enter_arrive": keys_right_after_open_enter_arrive,
     "font_dialog_ok_keeps_the_font": font_dialog_ok_keeps_the_font,
