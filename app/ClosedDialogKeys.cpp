@@ -1,8 +1,6 @@
 #include "app/ClosedDialogKeys.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
@@ -42,6 +40,9 @@ public:
         auto *window = static_cast<QWindow *>(receiver);
         if (!m_holding && window->isVisible())
             return false;
+        // A box the command shows (an error) takes its keys at once.
+        if (window->isVisible() && window == QGuiApplication::modalWindow())
+            return false;
         m_quietTicks = 0;
         m_held.emplace_back(event->clone());
         if (!m_holding)
@@ -54,14 +55,10 @@ private:
     {
         m_closed = true;
         m_holding = true;
-        // A completion pop-up of the dialog outlives it for a moment, and
-        // while it is open it takes every key of the program.
-        if (m_dialog) {
-            for (QCompleter *completer : m_dialog->findChildren<QCompleter *>()) {
-                if (completer->popup())
-                    completer->popup()->hide();
-            }
-        }
+        // A pop-up of the dialog (its name completion) outlives it for a
+        // moment, and while it is open it takes every key of the program.
+        for (int open = 0; open < MaxPopups && QApplication::activePopupWidget(); ++open)
+            QApplication::activePopupWidget()->close();
         m_release.start(ReleaseMs);
         m_tick.start(TickMs);
     }
@@ -107,6 +104,7 @@ private:
     static constexpr int ReleaseMs = 10;
     static constexpr int QuietTicks = 2;
     static constexpr int MaxTicks = 40;
+    static constexpr int MaxPopups = 4;
 
     QPointer<QDialog> m_dialog;
     QPointer<QWidget> m_owner;

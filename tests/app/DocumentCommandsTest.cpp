@@ -197,6 +197,17 @@ private slots:
         QTRY_COMPARE(w.editor()->text(), QStringLiteral("abcpage"));
     }
 
+    // Keys held after the dialog's Enter do not hold those of the error box
+    // the Open then shows: Enter closes it.
+    void theOpenErrorBoxTakesItsKeys()
+    {
+        TestWindow w;
+        const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
+        QVERIFY(withModal<QMessageBox>([&] { QVERIFY(chooseFile([&] { w.press(Qt::CTRL | Qt::Key_O); }, missing)); },
+                                       [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); },
+                                       2000));
+    }
+
     void newDropsTheTextAndTheName()
     {
         TestWindow w;
