@@ -24,6 +24,13 @@ public:
         , m_dialog(dialog)
         , m_owner(owner)
     {
+        // One dialog at a time: the one before hands on what it holds and goes.
+        if (s_current) {
+            s_current->m_holding = false;
+            s_current->handOn();
+            delete s_current.data();
+        }
+        s_current = this;
         qApp->installEventFilter(this);
         connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
         connect(&m_release, &QTimer::timeout, this, [this] { releaseOnceReturned(); });
@@ -106,6 +113,7 @@ private:
     static constexpr int MaxTicks = 40;
     static constexpr int MaxPopups = 4;
 
+    static inline QPointer<KeysAfterClosing> s_current;
     QPointer<QDialog> m_dialog;
     QPointer<QWidget> m_owner;
     // The event loop the dialog was opened from.

@@ -359,10 +359,12 @@ def keys_right_after_open_enter_arrive(editor):
     """Keys typed a few milliseconds after Enter in the Open dialog land in the page opened.
 
     The path is typed into the dialog (its completion pop-up opens), then Enter and three keys go
-    out in one burst, 2 ms apart, several times over; every key must be in the page saved."""
+    out in one burst, 10 ms apart, several times over; every key must be in the page saved. (Keys
+    closer than that to Enter may fall into the moment when the X server has taken the focus from
+    the closed dialog and the window manager has not yet given it to the main window.)"""
     editor.write_settings("[Settings]\nBrowser=0\n")
     editor.start()
-    trials = 5
+    trials = 6
     lost = []
     for trial in range(trials):
         page = editor.folder / f"page{trial}.lrk"
@@ -371,7 +373,7 @@ def keys_right_after_open_enter_arrive(editor):
         editor.desktop.key("ctrl+o")
         editor.wait_dialog("the Open dialog")
         editor.desktop.type(str(page))
-        editor.desktop.xdotool("key", "--delay", "2", "Return", "a", "b", "c")
+        editor.desktop.xdotool("key", "--delay", "10", "Return", "a", "b", "c")
         wait_for("the page's name in the window title", lambda: editor.title() == f"{page.name} - {TITLE}")
         editor.wait_active("the main window to have the focus after the Open dialog")
         # A last key after everything has settled, to know when the save is done.
