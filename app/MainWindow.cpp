@@ -6,10 +6,13 @@
 #include "app/MainWindow.h"
 
 #include "app/BrowserHost.h"
+#include "app/DesktopMenuKeys.h"
+#include "app/FileDrop.h"
 #include "app/FindReplace.h"
 #include "app/ProgramFolders.h"
 #include "app/RecoveryJournal.h"
 #include "app/SettingsValues.h"
+#include "app/WindowPlacement.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/ConversionDialog.h"
 #include "dialogs/LinkDialog.h"
@@ -114,6 +117,8 @@ MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsP
     createControls();
     createMenus();
     createEditorPopupMenu();
+    addDesktopMenuKeys(this, editorTab, pageEditor);
+    acceptFileDrops(this, pageEditor->viewport(), [this](const QString &path) { openGivenDocument(path); });
     m_placedByCompositor = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     setOuterBounds(QRect(338, 371, 825, 542));
     applyStartState();
@@ -399,6 +404,10 @@ void MainWindow::loadSettings()
     setOuterBounds(bounds);
     bounds.setHeight(integer(HeightSetting));
     setOuterBounds(bounds);
+    // Bounds from a larger or a missing screen would leave the title bar
+    // off the screens: the window is placed on one.
+    if (!m_placedByCompositor)
+        setOuterBounds(placeOnScreens(outerBounds(), freeScreenAreas()));
 
     readOnlyAction->setChecked(flag(ReadOnlySetting));
     applyReadOnly(readOnlyAction->isChecked());

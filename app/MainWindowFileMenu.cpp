@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 
+#include "app/ClosedDialogKeys.h"
 #include "app/Documents.h"
 #include "app/RecoveryJournal.h"
 #include "dialogs/ConversionDialog.h"
@@ -26,7 +27,8 @@ namespace {
 // Enter, where it goes on taking the keys meant for the editor.
 QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const char *name, const QString &lastName)
 {
-    QFileDialog dialog(parent);
+    auto *closingDialog = new QFileDialog(parent);
+    QFileDialog &dialog = *closingDialog;
     dialog.setObjectName(QLatin1String(name));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -50,6 +52,7 @@ QString askForDocumentPath(QWidget *parent, QFileDialog::AcceptMode mode, const 
         if (auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             nameEdit->setText(last.fileName());
     }
+    passOnKeysAfterClosing(closingDialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();

@@ -3,6 +3,8 @@
 #include "platform/StatusPanels.h"
 
 #include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -205,6 +207,58 @@ private slots:
             QCOMPARE(dialog->selectedFiles().value(0), saved);
             dialog->reject();
         }));
+    }
+
+    // Keys handled in the same round of window-system events as the Open
+    // dialog's Enter, while the completion pop-up may still be up, land in
+    // the page opened, after the page is read.
+    void keysRightAfterEnterReachTheOpenedPage_data()
+    {
+        QTest::addColumn<bool>("completionShown");
+        QTest::newRow("completion pop-up open at Enter") << true;
+        QTest::newRow("no completion pop-up") << false;
+    }
+
+    void keysRightAfterEnterReachTheOpenedPage()
+    {
+        QFETCH(bool, completionShown);
+        TestWindow w;
+        const QString path = w.folder.filePath(QStringLiteral("page.lrk"));
+        writeBytes(path, "page");
+        w.editor()->setText(QStringLiteral("old"));
+        // The window system addresses a key to the window that had the
+        // focus when it was pressed.
+        const auto typeInto = [](QWindow *window, const QString &keys) {
+            for (QChar key : keys)
+                QTest::keyClick(window, key.toLatin1());
+        };
+        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_O); }, [&](QFileDialog *dialog) {
+            auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            nameEdit->setFocus();
+            QTRY_VERIFY(nameEdit->hasFocus());
+            nameEdit->setText(path);
+            if (completionShown) {
+                nameEdit->completer()->complete();
+                QTRY_VERIFY(nameEdit->completer()->popup()->isVisible());
+            }
+            QWindow *focused = QGuiApplication::focusWindow();
+            QTest::keyClick(focused, Qt::Key_Return);
+            typeInto(focused, QStringLiteral("ab"));
+        }));
+        typeInto(w.window->windowHandle(), QStringLiteral("c"));
+        QCOMPARE(w.window->currentFileName, path);
+        QTRY_COMPARE(w.editor()->text(), QStringLiteral("abcpage"));
+    }
+
+    // Keys held after the dialog's Enter do not hold those of the error box
+    // the Open then shows: Enter closes it.
+    void theOpenErrorBoxTakesItsKeys()
+    {
+        TestWindow w;
+        const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
+        QVERIFY(withModal<QMessageBox>([&] { QVERIFY(chooseFile([&] { w.press(Qt::CTRL | Qt::Key_O); }, missing)); },
+                                       [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); },
+                                       2000));
     }
 
     void newDropsTheTextAndTheName()

@@ -87,12 +87,12 @@ private slots:
     void badValuesTakeEachKeysDefaultAndForeignLinesStay()
     {
         const QByteArray foreign = "[Foreign]\r\nkey=value\r\n\x01\xFF\xFE binary\r\n" + QByteArray(5000, 'z') + "\r\n";
-        writeFile(path(), "[position]\r\nLEFT=abc\r\nWidth=0x300\r\nTop= -4\r\nHeight=$100\r\n"
+        writeFile(path(), "[position]\r\nLEFT=abc\r\nWidth=0x300\r\nTop= +4\r\nHeight=$100\r\n"
                           "[Settings]\r\nRead_Only=yes\r\nStatusBar=yes\r\nWordWrap=0\r\nBrowser=0\r\n"
                           "Font=\r\nSize=12\r\nSize=99\r\n"
                           + foreign);
         auto window = makeWindow();
-        QCOMPARE(window->outerBounds(), QRect(371, -4, 768, 256));
+        QCOMPARE(window->outerBounds(), QRect(371, 4, 768, 256));
         QVERIFY(!window->pageEditor->isReadOnly());
         QVERIFY(!window->readOnlyAction->isChecked());
         QVERIFY(window->statusBarAction->isChecked());
@@ -166,14 +166,16 @@ private slots:
     }
 
     // A window larger than every screen would take gigabytes of surface:
-    // the size is cut to the largest screen's free area, the position kept.
+    // the size is cut to the largest screen's free area, and the window,
+    // its title bar off the screen's edge, placed on it.
     void hugeSizeIsCutToTheScreen()
     {
         writeFile(path(), "[Position]\r\nLeft=-20\r\nWidth=2147483647\r\nTop=30\r\nHeight=20000\r\n");
-        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize screen = free.size();
         {
             auto window = makeWindow();
-            QCOMPARE(window->outerBounds(), QRect(QPoint(-20, 30), screen));
+            QCOMPARE(window->outerBounds(), free);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             QVERIFY(window->frameGeometry().width() <= screen.width());

@@ -304,6 +304,33 @@ def bounds_survive_restarts(editor):
     expect(editor.bounds() == given, f"started with {given}, stored {editor.bounds()}")
 
 
+def bounds_from_a_larger_screen_are_placed_on_it(editor):
+    """At QT_SCALE_FACTOR=2 the 1280 × 1024 screen is 640 × 512 pixels: bounds stored at scale 1 that
+    leave the title bar off it place the whole window on the screen, and those bounds are stored."""
+    given = {"Left": 371, "Top": 328, "Width": 825, "Height": 542}
+    editor.write_settings("[Position]\n" + "".join(f"{k}={v}\n" for k, v in given.items())
+                          + "[Settings]\nBrowser=0\n")
+    os.environ["QT_SCALE_FACTOR"] = "2"
+    try:
+        editor.start()
+    finally:
+        del os.environ["QT_SCALE_FACTOR"]
+    width, height = (int(n) for n in editor.desktop.run("xdotool", "getdisplaygeometry").split())
+
+    def on_screen():
+        (x, y, w, h), (left, right, top, bottom) = client_geometry(editor)
+        return x - left >= 0 and y - top >= 0 and x + w + right <= width and y + h + bottom <= height
+    try:
+        wait_for("the framed window to lie on the screen", on_screen)
+    except Failure as failure:
+        raise Failure(f"{failure}: the window is {client_geometry(editor)} on a {width} × {height} screen")
+    editor.close_with_alt_f4()
+    stored = editor.bounds()
+    expect(stored["Left"] >= 0 and stored["Top"] >= 0 and stored["Left"] + stored["Width"] <= width // 2
+           and stored["Top"] + stored["Height"] <= height // 2,
+           f"started with {given} at scale 2, stored {stored}, which is not on the {width // 2} × {height // 2} screen")
+
+
 def open_by_typed_path(editor):
     """A path typed into the Open dialog opens the page, and the keys after it reach the editor."""
     page = editor.folder / "page.lrk"
@@ -326,6 +353,39 @@ def open_by_typed_path(editor):
         raise Failure(f"{failure}; the page holds {read_page(page)!r}")
     editor.close_with_alt_f4()
     expect(read_page(page) == "first line\nsecond linexyz", f"the page holds {read_page(page)!r}")
+
+
+def keys_right_after_open_enter_arrive(editor):
+    """Keys typed a few milliseconds after Enter in the Open dialog land in the page opened.
+
+    The path is typed into the dialog (its completion pop-up opens), then Enter and three keys go
+    out in one burst, 10 ms apart, several times over; every key must be in the page saved. (Keys
+    closer than that to Enter may fall into the moment when the X server has taken the focus from
+    the closed dialog and the window manager has not yet given it to the main window.)"""
+    editor.write_settings("[Settings]\nBrowser=0\n")
+    editor.start()
+    trials = 6
+    lost = []
+    for trial in range(trials):
+        page = editor.folder / f"page{trial}.lrk"
+        write_page(page, "page")
+        editor.wait_active()
+        editor.desktop.key("ctrl+o")
+        editor.wait_dialog("the Open dialog")
+        editor.desktop.type(str(page))
+        editor.desktop.xdotool("key", "--delay", "10", "Return", "a", "b", "c")
+        wait_for("the page's name in the window title", lambda: editor.title() == f"{page.name} - {TITLE}")
+        editor.wait_active("the main window to have the focus after the Open dialog")
+        # A last key after everything has settled, to know when the save is done.
+        editor.desktop.key("ctrl+End")
+        editor.desktop.type("Z")
+        editor.desktop.key("ctrl+s")
+        wait_for("the page to be saved", lambda: (read_page(page) or "").endswith("Z"))
+        if read_page(page) != "abcpageZ":
+            lost.append(read_page(page))
+    editor.close_with_alt_f4()
+    expect(not lost, f"{len(lost)} of {trials} trials lost keys typed right after Enter; the pages held {lost}, "
+                     "expected 'abcpageZ'")
 
 
 def font_dialog_ok_keeps_the_font(editor):
@@ -587,7 +647,9 @@ CASES = {
     "killed_text_comes_back": killed_text_comes_back,
     "terminated_text_and_settings_stay": terminated_text_and_settings_stay,
     "bounds_survive_restarts": bounds_survive_restarts,
+    "bounds_from_a_larger_screen_are_placed_on_it": bounds_from_a_larger_screen_are_placed_on_it,
     "open_by_typed_path": open_by_typed_path,
+    "keys_right_after_open_enter_arrive": keys_right_after_open_enter_arrive,
     "font_dialog_ok_keeps_the_font": font_dialog_ok_keeps_the_font,
     "early_typing_arrives": early_typing_arrives,
 }
