@@ -1,5 +1,6 @@
 #include "browser/WebEngineBrowser.h"
 
+#include "browser/EngineLanguage.h"
 #include "browser/UserAgent.h"
 
 #include <QCoreApplication>
@@ -142,8 +143,11 @@ QWebEngineView *createView()
 QWebEngineProfile *WebEngineBrowser::profile()
 {
     static QWebEngineProfile *shared = [] {
+        // Read once, as the engine starts with its first profile.
+        setEngineLanguageFlag();
         auto *profile = new QWebEngineProfile;
         profile->setHttpUserAgent(withPlatformToken(profile->httpUserAgent(), UserAgentToken));
+        profile->setHttpAcceptLanguage(AcceptLanguages);
         QWebEngineSettings *settings = profile->settings();
         settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
