@@ -172,10 +172,14 @@ private:
     bool m_acting = false;
 };
 
+// Clicks OK or "Отмена" as the window system sends the click, to whatever
+// widget lies under it.
 void clickAnswer(Window &window, bool accepted)
 {
     browser::PageMessageBar *bar = window.pane->messageBar;
-    QTest::mouseClick(accepted ? bar->okButton : bar->cancelButton, Qt::LeftButton);
+    QWidget *button = accepted ? bar->okButton : bar->cancelButton;
+    QTest::mouseClick(window.window.windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(&window.window, button->rect().center()));
 }
 
 // A page that asks again each time it has its answer, and puts the number of
