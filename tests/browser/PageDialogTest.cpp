@@ -178,6 +178,9 @@ void clickAnswer(Window &window, bool accepted)
 {
     browser::PageMessageBar *bar = window.pane->messageBar;
     QWidget *button = accepted ? bar->okButton : bar->cancelButton;
+    // The bar's layout settles before a member could click, at the next
+    // events; the poll may come first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(window.window.windowHandle(), Qt::LeftButton, {},
                       button->mapTo(&window.window, button->rect().center()));
 }
