@@ -56,6 +56,10 @@ public:
     // The widget that shows the pages; null for a test double.
     virtual QWidget *view() const = 0;
 
+    // Answers the question the page waits on (pageQuestionAsked); `text` is
+    // prompt()'s answer. Nothing happens when no question waits.
+    virtual void answerPageQuestion(bool accepted, const QString &text = QString()) = 0;
+
 signals:
     // Raised before every navigation, of the page and of each frame in it.
     void beforeNavigate(const QUrl &url);
@@ -69,11 +73,17 @@ signals:
     // A page has finished loading (ok is false when it failed).
     void loadFinished(bool ok);
     void titleChanged(const QString &title);
-    // A page's script asked for a box. The engine has already answered it
-    // without one: alert() returns, confirm() is declined, prompt() gives
-    // no text (nothing is agreed to without the member). The signal only
-    // tells what the page said.
+    // A page's script asked for a box that the engine has already answered
+    // without one: alert() returns at once, and a confirm() or prompt() that
+    // could not wait for the member (another question waits, a modal window
+    // is open) is declined. The signal only tells what the page said.
     void pageDialog(browser::PageDialog kind, const QString &text);
+    // A page's script waits on confirm() or prompt() (`defaultText` is the
+    // prompt's proposal) until answerPageQuestion(), or until the page is
+    // left or the engine closes, which answer "Отмена".
+    void pageQuestionAsked(browser::PageDialog kind, const QString &text, const QString &defaultText);
+    // The question asked last no longer waits: answered or withdrawn.
+    void pageQuestionEnded();
 
 protected:
     virtual void loadAddress(const QString &address) = 0;

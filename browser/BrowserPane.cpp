@@ -85,6 +85,9 @@ BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QW
     connect(engine, &BrowserEngine::loadFinished, this, &BrowserPane::rememberTypedAddress);
     connect(engine, &BrowserEngine::titleChanged, addressBox, &AddressBox::setPageTitle);
     connect(engine, &BrowserEngine::pageDialog, this, &BrowserPane::takePageDialog);
+    connect(engine, &BrowserEngine::pageQuestionAsked, this, &BrowserPane::takePageQuestion);
+    connect(engine, &BrowserEngine::pageQuestionEnded, this, &BrowserPane::endPageQuestion);
+    connect(messageBar, &PageMessageBar::answered, this, &BrowserPane::answerPageQuestion);
     connect(engine, &BrowserEngine::loadStarted, this, &BrowserPane::forgetPageMessages);
     connect(messageBar, &PageMessageBar::closeClicked, this, &BrowserPane::closePageMessage);
     connect(messageBar, &PageMessageBar::stopClicked, this, &BrowserPane::stopPageMessages);
@@ -236,7 +239,19 @@ void BrowserPane::rememberTypedAddress(bool ok)
 void BrowserPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    showWaitingPageMessage();
+    if (m_question)
+        showPageQuestion(false);
+    else
+        showWaitingPageMessage();
+}
+
+// Hidden with its window, the pane is closing: the page's question is
+// answered "Отмена". Hidden behind another tab, it keeps the question.
+void BrowserPane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_question && !window()->isVisible())
+        m_engine->answerPageQuestion(false);
 }
 
 // A hidden pane shows nothing: of what the page says meanwhile, only the
@@ -247,15 +262,54 @@ void BrowserPane::takePageDialog(PageDialog kind, const QString &text)
     if (m_pageMessagesStopped)
         return;
     ++m_pageDialogs;
-    m_waitingMessage = PageMessage{kind, text};
+    m_waitingMessage = PageMessage{kind, text, QString()};
     if (isVisible() && !m_pageMessagePace.isActive())
+        showWaitingPageMessage();
+}
+
+// A question is asked at once, as the page waits on it; a question from a
+// page whose messages the member stopped is declined without a word.
+void BrowserPane::takePageQuestion(PageDialog kind, const QString &text, const QString &proposal)
+{
+    if (m_pageMessagesStopped) {
+        m_engine->answerPageQuestion(false);
+        return;
+    }
+    ++m_pageDialogs;
+    m_question = PageMessage{kind, text, proposal};
+    if (isVisible()) {
+        // The member who was in the page answers from the keyboard.
+        QWidget *focus = QApplication::focusWidget();
+        showPageQuestion(focus && (focus == browserView || browserView->isAncestorOf(focus)));
+    }
+}
+
+void BrowserPane::showPageQuestion(bool takeFocus)
+{
+    messageBar->showQuestion(pageQuestionText(m_question->kind, m_question->text),
+                             m_question->kind == PageDialog::Prompt, m_question->proposal, m_pageDialogs >= 2,
+                             takeFocus);
+}
+
+void BrowserPane::answerPageQuestion(bool accepted, const QString &text)
+{
+    m_engine->answerPageQuestion(accepted, text);
+}
+
+void BrowserPane::endPageQuestion()
+{
+    if (!m_question)
+        return;
+    m_question.reset();
+    closePageMessage();
+    if (isVisible())
         showWaitingPageMessage();
 }
 
 // From the second message of a page on, the member may stop its messages.
 void BrowserPane::showWaitingPageMessage()
 {
-    if (!m_waitingMessage)
+    if (!m_waitingMessage || m_question)
         return;
     messageBar->showMessage(pageMessageText(m_waitingMessage->kind, m_waitingMessage->text), m_pageDialogs >= 2);
     m_waitingMessage.reset();
@@ -275,6 +329,8 @@ void BrowserPane::stopPageMessages()
     m_pageMessagesStopped = true;
     m_waitingMessage.reset();
     closePageMessage();
+    if (m_question)
+        m_engine->answerPageQuestion(false);
 }
 
 // Messages belong to the page that gave them; the next page starts afresh,
@@ -284,6 +340,9 @@ void BrowserPane::forgetPageMessages()
     m_pageDialogs = 0;
     m_pageMessagesStopped = false;
     m_waitingMessage.reset();
+    if (m_question)
+        m_engine->answerPageQuestion(false);
+    m_question.reset();
     closePageMessage();
 }
 

@@ -58,11 +58,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct PageMessage {
         PageDialog kind;
         QString text;
+        QString proposal;
     };
 
     void createToolBar();
@@ -78,6 +80,10 @@ private:
     void showProgress(int progress, int progressMax);
     void rememberTypedAddress(bool ok);
     void takePageDialog(PageDialog kind, const QString &text);
+    void takePageQuestion(PageDialog kind, const QString &text, const QString &proposal);
+    void showPageQuestion(bool takeFocus);
+    void answerPageQuestion(bool accepted, const QString &text);
+    void endPageQuestion();
     void showWaitingPageMessage();
     void closePageMessage();
     void stopPageMessages();
@@ -88,8 +94,11 @@ private:
     // Set while a navigation that the member entered in the address box is
     // under way; its final address goes into the typed-address history.
     bool m_typedNavigation = false;
-    // The page's latest message not shown yet: the pane was hidden.
+    // The page's latest message not shown yet: the pane was hidden, or a
+    // question held the bar.
     std::optional<PageMessage> m_waitingMessage;
+    // The question the page waits on, shown in the bar while the pane shows.
+    std::optional<PageMessage> m_question;
     // Boxes the shown page has asked for since it began to load.
     int m_pageDialogs = 0;
     // The member stopped the shown page's messages.

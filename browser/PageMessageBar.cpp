@@ -1,7 +1,9 @@
 #include "browser/PageMessageBar.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace browser {
@@ -21,13 +23,27 @@ QToolButton *barButton(const QString &name, const QString &caption, QWidget *par
     return button;
 }
 
-} // namespace
-
-QString pageMessageText(PageDialog kind, const QString &text)
+QString barWords(const QString &text)
 {
     QString words = text.simplified();
     if (words.size() > MessageLength)
         words = words.left(MessageLength - 1) + QChar(0x2026);
+    return words;
+}
+
+} // namespace
+
+QString pageQuestionText(PageDialog kind, const QString &text)
+{
+    const QString words = barWords(text);
+    const QString head = kind == PageDialog::Prompt ? QStringLiteral("Страница просит ввести текст")
+                                                    : QStringLiteral("Страница просит подтверждения");
+    return words.isEmpty() ? head + QStringLiteral(".") : head + QStringLiteral(": ") + words;
+}
+
+QString pageMessageText(PageDialog kind, const QString &text)
+{
+    const QString words = barWords(text);
     QString head;
     QString tail;
     switch (kind) {
@@ -64,6 +80,11 @@ PageMessageBar::PageMessageBar(QWidget *parent)
     // The page's words are shown as they are, never as markup.
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setWordWrap(true);
+    answerField = new QLineEdit(this);
+    answerField->setObjectName(QStringLiteral("pageAnswerField"));
+    answerField->setMinimumWidth(160);
+    okButton = barButton(QStringLiteral("acceptPageQuestion"), QStringLiteral("OK"), this);
+    cancelButton = barButton(QStringLiteral("declinePageQuestion"), QStringLiteral("Отмена"), this);
     closeButton = barButton(QStringLiteral("closePageMessage"), QStringLiteral("Закрыть"), this);
     stopButton = barButton(QStringLiteral("stopPageMessages"),
                            QStringLiteral("Больше не показывать сообщения этой страницы"), this);
@@ -71,19 +92,72 @@ PageMessageBar::PageMessageBar(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 3, 3, 3);
     row->addWidget(messageLabel, 1);
+    row->addWidget(answerField);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
     row->addWidget(stopButton);
     row->addWidget(closeButton);
 
     connect(closeButton, &QToolButton::clicked, this, &PageMessageBar::closeClicked);
     connect(stopButton, &QToolButton::clicked, this, &PageMessageBar::stopClicked);
+    connect(okButton, &QToolButton::clicked, this, [this] { giveAnswer(true); });
+    connect(cancelButton, &QToolButton::clicked, this, [this] { giveAnswer(false); });
+    connect(answerField, &QLineEdit::returnPressed, this, [this] { giveAnswer(true); });
+    setAsking(false);
     hide();
 }
 
 void PageMessageBar::showMessage(const QString &text, bool offerStop)
 {
+    setAsking(false);
     messageLabel->setText(text);
     stopButton->setVisible(offerStop);
     show();
+}
+
+void PageMessageBar::showQuestion(const QString &text, bool withField, const QString &proposal, bool offerStop,
+                                  bool takeFocus)
+{
+    setAsking(true);
+    messageLabel->setText(text);
+    answerField->setVisible(withField);
+    answerField->setText(proposal);
+    answerField->selectAll();
+    stopButton->setVisible(offerStop);
+    show();
+    if (takeFocus) {
+        if (withField)
+            answerField->setFocus();
+        else
+            okButton->setFocus();
+    }
+}
+
+void PageMessageBar::setAsking(bool asking)
+{
+    m_asking = asking;
+    answerField->setVisible(asking);
+    okButton->setVisible(asking);
+    cancelButton->setVisible(asking);
+    closeButton->setVisible(!asking);
+}
+
+void PageMessageBar::giveAnswer(bool accepted)
+{
+    if (!m_asking)
+        return;
+    setAsking(false);
+    emit answered(accepted, answerField->text());
+}
+
+// Esc in the bar's field or on its buttons answers "Отмена".
+void PageMessageBar::keyPressEvent(QKeyEvent *event)
+{
+    if (m_asking && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        giveAnswer(false);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace browser

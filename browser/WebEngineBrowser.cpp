@@ -1,5 +1,7 @@
 #include "browser/WebEngineBrowser.h"
 
+#include "browser/EngineLanguage.h"
+#include "browser/PageQuestion.h"
 #include "browser/UserAgent.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace browser {
 
@@ -26,10 +32,10 @@ bool isLeavePageQuestion(const QString &message)
 
 // The engine's own boxes for alert(), confirm() and prompt() are modal to the
 // whole window, and a page that asks again from each answer would hold the
-// editor for ever. These calls wait for their answer, so they are answered at
-// once, without a box: confirm() declined and prompt() given no text, as
-// nothing is agreed to without the member. Leaving a page is the member's
-// own doing and is always allowed.
+// editor for ever. A page that is not shown in the pane answers them at once,
+// without a box: confirm() declined and prompt() given no text, as nothing
+// is agreed to without the member. Leaving a page is the member's own doing
+// and is always allowed.
 class QuietPage : public QWebEnginePage
 {
 public:
@@ -42,20 +48,26 @@ protected:
     {
         if (isLeavePageQuestion(message))
             return true;
-        said(PageDialog::Confirm, message);
-        return false;
+        return ask(PageDialog::Confirm, message, QString(), nullptr);
     }
 
-    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &, QString *) override
+    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue, QString *result) override
     {
-        said(PageDialog::Prompt, message);
-        return false;
+        return ask(PageDialog::Prompt, message, defaultValue, result);
     }
 
+    virtual bool ask(PageDialog kind, const QString &message, const QString &, QString *)
+    {
+        said(kind, message);
+        return false;
+    }
     virtual void said(PageDialog, const QString &) {}
 };
 
-class Page : public QuietPage
+} // namespace
+
+// The pane's page: its questions wait in the pane's bar for the member.
+class WebEngineBrowser::Page : public QuietPage
 {
 public:
     Page(WebEngineBrowser *browser, QObject *parent)
@@ -63,9 +75,42 @@ public:
     {
     }
 
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    // From the question's start until the engine's call has returned.
+    bool isAsking() const { return m_question.isOpen(); }
+    void answer(bool accepted, const QString &text) { m_question.answer(accepted, text); }
+    void withdrawQuestion() { m_question.withdraw(); }
+
+    // Runs `step` now, or, while a question waits, withdraws it and runs
+    // `step` once the page has its answer: the engine is not sent elsewhere
+    // while the page is still inside its call.
+    void afterQuestion(const std::function<void()> &step)
     {
+        if (!isAsking()) {
+            step();
+            return;
+        }
+        m_afterQuestion.push_back(step);
+        withdrawQuestion();
+    }
+
+    // The browser is going while the page waits inside the engine's call:
+    // neither the page nor its view may go before the call has returned, so
+    // they go after it, together.
+    void orphan(QWebEngineView *view)
+    {
+        m_browser = nullptr;
+        m_afterQuestion.clear();
+        m_orphanedView = view;
+        view->hide();
+        view->setParent(nullptr);
+        withdrawQuestion();
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            withdrawQuestion();
         if (m_browser)
             emit m_browser->beforeNavigate(url);
         return true;
@@ -77,6 +122,26 @@ protected:
     // A link that asks for a new window opens in this one.
     QWebEnginePage *createWindow(WebWindowType) override;
 
+    bool ask(PageDialog kind, const QString &message, const QString &defaultValue, QString *result) override
+    {
+        if (!m_browser || !PageQuestion::mayWait())
+            return QuietPage::ask(kind, message, defaultValue, result);
+        m_question.open();
+        emit m_browser->pageQuestionAsked(kind, message, defaultValue);
+        const PageQuestion::Answer given = m_question.wait();
+        if (result && given.accepted)
+            *result = given.text;
+        if (m_orphanedView) {
+            m_orphanedView->deleteLater();
+        } else if (m_browser) {
+            emit m_browser->pageQuestionEnded();
+            // After the engine's call has returned.
+            for (const std::function<void()> &step : std::exchange(m_afterQuestion, {}))
+                QMetaObject::invokeMethod(m_browser, step, Qt::QueuedConnection);
+        }
+        return given.accepted;
+    }
+
     void said(PageDialog kind, const QString &message) override
     {
         if (m_browser)
@@ -85,12 +150,17 @@ protected:
 
 private:
     QPointer<WebEngineBrowser> m_browser;
+    PageQuestion m_question;
+    std::vector<std::function<void()>> m_afterQuestion;
+    QPointer<QWebEngineView> m_orphanedView;
 };
+
+namespace {
 
 // Receives the first navigation of a requested new window and hands its
 // address to the page that asked for it, unless the engine would refuse the
 // page that address at the top level. The opener's script may call alert()
-// and the like on it; they are answered without a box.
+// and the like on it; they are answered at once, without a box.
 class NewWindowCatcher : public QuietPage
 {
 public:
@@ -116,10 +186,14 @@ private:
     bool m_handed = false;
 };
 
-QWebEnginePage *Page::createWindow(WebWindowType)
+} // namespace
+
+QWebEnginePage *WebEngineBrowser::Page::createWindow(WebWindowType)
 {
     return new NewWindowCatcher(this);
 }
+
+namespace {
 
 // The view draws its pages in software, into the window's ordinary surface.
 // Drawn through OpenGL it would turn the whole window into an OpenGL one:
@@ -142,8 +216,11 @@ QWebEngineView *createView()
 QWebEngineProfile *WebEngineBrowser::profile()
 {
     static QWebEngineProfile *shared = [] {
+        // Read once, as the engine starts with its first profile.
+        setEngineLanguageFlag();
         auto *profile = new QWebEngineProfile;
         profile->setHttpUserAgent(withPlatformToken(profile->httpUserAgent(), UserAgentToken));
+        profile->setHttpAcceptLanguage(AcceptLanguages);
         QWebEngineSettings *settings = profile->settings();
         settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -157,11 +234,17 @@ QWebEngineProfile *WebEngineBrowser::profile()
 }
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent)
-    : BrowserEngine(parent), m_view(createView())
+    : BrowserEngine(parent), m_view(createView()), m_page(new Page(this, m_view))
 {
-    auto *page = new Page(this, m_view);
-    m_view->setPage(page);
+    m_view->setPage(m_page);
+    // A page that is left, or whose renderer is gone, has no question left.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_page)
+            m_page->withdrawQuestion();
+    });
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        if (m_page)
+            m_page->withdrawQuestion();
         emit progressChange(0, 100);
         emit loadStarted();
     });
@@ -177,6 +260,10 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
 
 WebEngineBrowser::~WebEngineBrowser()
 {
+    if (m_page && m_page->isAsking() && m_view) {
+        m_page->orphan(m_view);
+        return;
+    }
     // The view may already be gone with the widget that holds it.
     delete m_view.data();
 }
@@ -211,20 +298,28 @@ QWebEngineView *WebEngineBrowser::webView() const
     return m_view;
 }
 
+void WebEngineBrowser::answerPageQuestion(bool accepted, const QString &text)
+{
+    if (m_page)
+        m_page->answer(accepted, text);
+}
+
+// Leaving the page answers its question "Отмена" first.
 void WebEngineBrowser::loadAddress(const QString &address)
 {
     // Like the system browser, the engine reads "host/path" as a web address.
-    m_view->load(QUrl::fromUserInput(address));
+    const QUrl url = QUrl::fromUserInput(address);
+    m_page->afterQuestion([this, url] { m_view->load(url); });
 }
 
 void WebEngineBrowser::historyBack()
 {
-    m_view->back();
+    m_page->afterQuestion([this] { m_view->back(); });
 }
 
 void WebEngineBrowser::historyForward()
 {
-    m_view->forward();
+    m_page->afterQuestion([this] { m_view->forward(); });
 }
 
 } // namespace browser

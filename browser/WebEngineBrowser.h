@@ -25,6 +25,7 @@ public:
     QUrl url() const override;
     QString title() const override;
     QWidget *view() const override;
+    void answerPageQuestion(bool accepted, const QString &text = QString()) override;
 
     QWebEngineView *webView() const;
 
@@ -38,7 +39,10 @@ protected:
     void historyForward() override;
 
 private:
+    class Page;
+
     QPointer<QWebEngineView> m_view;
+    QPointer<Page> m_page;
 };
 
 } // namespace browser

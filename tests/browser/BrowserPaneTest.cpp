@@ -6,6 +6,7 @@
 
 #include "browser/AddressBox.h"
 #include "browser/BrowserPane.h"
+#include "browser/PageQuestion.h"
 #include "browser/TypedAddressHistory.h"
 
 #include <QAbstractItemView>
@@ -20,9 +21,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void titleIsTheBoxTooltip();
     void menuShortcutsWinInTheAddressBox_data();
     void menuShortcutsWinInTheAddressBox();
+
+    void pageQuestionWaitsAloneForItsAnswer();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -572,6 +577,35 @@ void BrowserPaneTest::menuShortcutsWinInTheAddressBox()
     QTest::keyClick(box, combination.key(), combination.keyboardModifiers());
     QCOMPARE(commandRun.count(), onMenu ? 1 : 0);
     QCOMPARE(box->currentText(), text);
+}
+
+// Event loops end in the reverse order of their start, so a second question
+// beside a waiting one is declined at once rather than waiting inside it.
+void BrowserPaneTest::pageQuestionWaitsAloneForItsAnswer()
+{
+    browser::PageQuestion first;
+    browser::PageQuestion second;
+    std::optional<browser::PageQuestion::Answer> secondGot;
+    bool mayWaitMeanwhile = true;
+    QTimer::singleShot(0, [&] {
+        mayWaitMeanwhile = browser::PageQuestion::mayWait();
+        second.open();
+        secondGot = second.wait();
+        first.answer(true, QStringLiteral("да"));
+    });
+    QVERIFY(browser::PageQuestion::mayWait());
+    first.open();
+    const browser::PageQuestion::Answer got = first.wait();
+    QVERIFY(got.accepted);
+    QCOMPARE(got.text, QStringLiteral("да"));
+    QVERIFY(!mayWaitMeanwhile);
+    QVERIFY(secondGot && !secondGot->accepted);
+    QVERIFY(browser::PageQuestion::mayWait());
+
+    // Withdrawn before the wait, it is declined without one.
+    first.open();
+    first.withdraw();
+    QVERIFY(!first.wait().accepted);
 }
 
 QTEST_MAIN(BrowserPaneTest)

@@ -2,6 +2,7 @@
 // text, blank addresses, the user agent, and the typed-address history.
 
 #include "browser/BrowserEngine.h"
+#include "browser/EngineLanguage.h"
 #include "browser/ProgressRule.h"
 #include "browser/TypedAddressHistory.h"
 #include "browser/UserAgent.h"
@@ -30,6 +31,8 @@ private slots:
     void newWindowAddress();
     void userAgent_data();
     void userAgent();
+    void engineLanguageFlag_data();
+    void engineLanguageFlag();
     void historyAddsNewestFirstOnce();
     void historyKeepsAtMost25();
     void historySurvivesReopening();
@@ -182,6 +185,26 @@ void BrowserRulesTest::userAgent()
     QFETCH(QString, userAgent);
     QFETCH(QString, expected);
     QCOMPARE(browser::withPlatformToken(userAgent, browser::UserAgentToken), expected);
+}
+
+void BrowserRulesTest::engineLanguageFlag_data()
+{
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("none") << QByteArray() << QByteArray("--lang=ru");
+    QTest::newRow("blank") << QByteArray("  ") << QByteArray("--lang=ru");
+    // The member's flags stay: without --no-sandbox the engine ends a root process.
+    QTest::newRow("sandbox off kept") << QByteArray("--no-sandbox") << QByteArray("--no-sandbox --lang=ru");
+    QTest::newRow("another language comes first")
+        << QByteArray("--lang=en-US --disable-gpu ") << QByteArray("--lang=en-US --disable-gpu --lang=ru");
+}
+
+void BrowserRulesTest::engineLanguageFlag()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(browser::withLanguageFlag(given), expected);
 }
 
 void BrowserRulesTest::historyAddsNewestFirstOnce()

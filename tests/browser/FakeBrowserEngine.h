@@ -20,12 +20,15 @@ public:
     int backCalls = 0;
     int forwardCalls = 0;
     QString pageTitle;
+    // What answerPageQuestion was given, oldest first.
+    QList<QPair<bool, QString>> answers;
 
     bool canGoBack() const override { return current > 0; }
     bool canGoForward() const override { return current >= 0 && current + 1 < history.size(); }
     QUrl url() const override { return current >= 0 ? QUrl(history.at(current)) : QUrl(); }
     QString title() const override { return pageTitle; }
     QWidget *view() const override { return nullptr; }
+    void answerPageQuestion(bool accepted, const QString &text) override { answers.append({accepted, text}); }
 
     // A navigation that ends on `finalAddress` (after redirects, say).
     void finishLoad(const QString &finalAddress, bool ok = true)

@@ -1,9 +1,9 @@
 #pragma once
 
 // A small HTTP server on 127.0.0.1 for the browser tests. It serves fixed
-// pages by path, records each request with its User-Agent header, and can
-// hold the second half of a response back until the test releases it, so a
-// page can be caught half loaded without timing guesses.
+// pages by path, records each request with its User-Agent and Accept-Language
+// headers, and can hold the second half of a response back until the test
+// releases it, so a page can be caught half loaded without timing guesses.
 
 #include <QHash>
 #include <QHostAddress>
@@ -21,6 +21,7 @@ public:
     struct Request {
         QString path;
         QByteArray userAgent;
+        QByteArray acceptLanguage;
     };
 
     explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent)
@@ -92,8 +93,11 @@ private:
         Request request;
         request.path = QString::fromLatin1(requestLine.value(1));
         for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("user-agent:"))
+            const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+            if (name == "user-agent")
                 request.userAgent = line.mid(line.indexOf(':') + 1).trimmed();
+            else if (name == "accept-language")
+                request.acceptLanguage = line.mid(line.indexOf(':') + 1).trimmed();
         }
         m_requests << request;
         emit requested(request.path);

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineHistory>
@@ -56,6 +57,7 @@ private slots:
     void backOrForwardWithNoPageShowsErrorBox();
     void progressIsSeenAndEndsAtOne();
     void userAgentNamesTheBrowser();
+    void engineSpeaksRussian();
     void scriptErrorsAreNotShown();
 
 private:
@@ -332,6 +334,35 @@ void WebEngineBrowserTest::userAgentNamesTheBrowser()
     const QString userAgent = QString::fromLatin1(requests.last().userAgent);
     static const QRegularExpression platformPart(QStringLiteral("^Mozilla/5\\.0 \\([^)]*; Quorvex Browser\\) "));
     QVERIFY2(platformPart.match(userAgent).hasMatch(), qPrintable(userAgent));
+}
+
+// The engine's own page for an address that cannot be reached, and the
+// languages asked of the sites, are Russian whatever the desktop's language.
+void WebEngineBrowserTest::engineSpeaksRussian()
+{
+    QVERIFY(go(m_server.url(QStringLiteral("/target.html"))));
+    const QByteArray acceptLanguage = m_server.requests().last().acceptLanguage;
+    QVERIFY2(acceptLanguage.startsWith("ru"), acceptLanguage.constData());
+
+    // A port that was just free refuses the connection.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QSignalSpy finished(m_engine, &browser::BrowserEngine::loadFinished);
+    m_pane->navigate(unreachable);
+    QVERIFY(finished.wait(LoadTimeout));
+    QCOMPARE(finished.first().first().toBool(), false);
+
+    // The page's text arrives later, maybe after this function has returned.
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]{4,}"));
+    const auto shown = std::make_shared<QString>();
+    const auto readText = [this, shown] {
+        m_engine->webView()->page()->toPlainText([shown](const QString &text) { *shown = text; });
+    };
+    readText();
+    QTRY_VERIFY_WITH_TIMEOUT(cyrillic.match(*shown).hasMatch() || (readText(), false), LoadTimeout);
 }
 
 void WebEngineBrowserTest::scriptErrorsAreNotShown()

@@ -1,0 +1,25 @@
+#pragma once
+
+// The web engine speaks Russian, as the rest of the program does, whatever
+// the desktop's language: its own pages (a page that cannot be reached, say)
+// come from its Russian resources, and pages are asked for in Russian first.
+
+#include <QByteArray>
+#include <QString>
+
+namespace browser {
+
+// The engine's resources are chosen by this language.
+inline constexpr char EngineLanguage[] = "ru";
+// The languages that requests ask pages for, best first.
+inline const QString AcceptLanguages = QStringLiteral("ru-RU,ru");
+
+// The engine's command-line flags `flags` (as the member may have set them)
+// with the language flag last, so that it overrides any other.
+QByteArray withLanguageFlag(const QByteArray &flags);
+
+// Sets the language flag in the process's engine flags; it takes effect only
+// when done before the engine's first profile or page.
+void setEngineLanguageFlag();
+
+} // namespace browser
