@@ -49,6 +49,11 @@ bool installQtTranslations(const QString &folder)
         delete catalogue;
         return false;
     }
+    // The web view's context menu has a catalogue of its own; without it
+    // only that menu stays English.
+    auto *webCatalogue = new QTranslator(QCoreApplication::instance());
+    if (!webCatalogue->load(QStringLiteral("qtwebengine_ru"), from) || !QCoreApplication::installTranslator(webCatalogue))
+        delete webCatalogue;
     // Asked first, as installed last.
     QCoreApplication::installTranslator(new MovedContexts(catalogue, QCoreApplication::instance()));
     return true;

@@ -144,6 +144,12 @@ private slots:
             }
             return texts;
         });
+        QTest::newRow("web view's context menu") << Reader([] {
+            QStringList texts;
+            for (const char *item : {"Back", "Forward", "Reload", "Copy", "Copy link address"})
+                texts << QCoreApplication::translate("RenderViewContextMenuQt", item);
+            return texts;
+        });
         QTest::newRow("tab row's scroll buttons") << Reader([] {
             TestWindow test(false);
             QStringList texts;
