@@ -59,6 +59,32 @@ private slots:
         QCOMPARE(w.editor()->text(), QString());
     }
 
+    // Esc closes the menu F10 opened and gives the keys back at once: the
+    // menu bar kept them, showing nothing, and ate the next key.
+    void escapeAfterF10GivesTheKeysBack()
+    {
+        TestWindow w;
+        QTRY_VERIFY(w.editor()->hasFocus());
+        QTest::keyClick(w.editor(), Qt::Key_F10);
+        QWidget *menu = QApplication::activePopupWidget();
+        QCOMPARE(menu, w.window->fileMenu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.editor());
+        QCOMPARE(w.window->menuBar()->activeAction(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(w.editor()->text(), QStringLiteral("x"));
+
+        // So does Esc in the next menu, reached with Right.
+        QTest::keyClick(w.editor(), Qt::Key_F10);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QWidget *second = QApplication::activePopupWidget();
+        QVERIFY(second && second != menu);
+        QTest::keyClick(second, Qt::Key_Escape);
+        QTRY_VERIFY(!second->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.editor());
+    }
+
     void shiftF10OpensTheEditorsPopUpAtTheCaret()
     {
         TestWindow w;
