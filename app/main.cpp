@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 #include <QUrl>
 
@@ -111,7 +112,11 @@ CommandLine readCommandLine(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(LARKSPIRE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(app::ApplicationTitle);
+    QString description = app::ApplicationTitle;
+    // The browser library comes in a package of its own; without it the tab says it is unavailable.
+    if (!QFileInfo::exists(app::BrowserModulePath(QCoreApplication::applicationDirPath())))
+        description += QStringLiteral("\nБраузер: установите пакет larkspire-editor-browser.");
+    parser.setApplicationDescription(description);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -172,7 +177,7 @@ int main(int argc, char **argv)
     app::installQtTranslations();
     QApplication::setApplicationName(app::ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(LARKSPIRE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("larkspire-editor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.larkspire.pageeditor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/larkspire-editor.svg")));
 
     const app::SettingsFiles settings = app::DefaultSettingsFiles();

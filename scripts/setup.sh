@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev zlib1g-dev
   libhunspell-dev hunspell-ru hunspell-en-us
   fonts-dejavu-core libqt6svg6 qt6-translations-l10n
-  desktop-file-utils shared-mime-info dpkg-dev file
+  desktop-file-utils appstream shared-mime-info dpkg-dev file
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps wmctrl
   dbus at-spi2-core python3-pyatspi

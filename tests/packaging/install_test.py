@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The installed editor: the files `cmake --install` puts in a staging tree,
-their validity for the desktop's tools, the command-line options, and the
+their validity for the desktop's tools and the software centres (AppStream),
+the command-line options with and without the browser library, and the
 installed editor opening a page given on its command line from a read-only
 program folder, with its settings in the user's configuration folder.
-The package case makes the .deb of the same build with CPack, checks it with
-lintian (any error or warning fails), and runs the editor unpacked from it."""
+The package case makes the two .debs of the same build with CPack (the
+editor, and the browser library), checks their relations, contents and
+hardening and runs them through lintian (any error, warning or hardening tag
+fails), and runs the editor unpacked from its own package alone."""
 
 import argparse
 import gzip
@@ -24,6 +27,11 @@ import desktop_test  # noqa: E402
 
 TITLE = "Larkspire Page Editor"
 TIMEOUT = 30
+APP_ID = "example.larkspire.pageeditor"
+EDITOR_PACKAGE = "larkspire-editor"
+BROWSER_PACKAGE = "larkspire-editor-browser"
+BROWSER_HINT = "Браузер: установите пакет larkspire-editor-browser."
+SOURCE = Path(__file__).resolve().parent.parent.parent
 
 
 Failure = desktop_test.Failure
@@ -48,35 +56,123 @@ def run(*command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, timeout=TIMEOUT, **kwargs)
 
 
-def install(build, stage):
+def install(build, stage, component=None):
     env = dict(os.environ, DESTDIR=str(stage))
-    result = run("cmake", "--install", str(build), "--prefix", "/usr", env=env)
+    only = ["--component", component] if component else []
+    result = run("cmake", "--install", str(build), "--prefix", "/usr", *only, env=env)
     expect(result.returncode == 0, f"cmake --install failed:\n{result.stdout}{result.stderr}")
     return stage / "usr"
 
 
-def make_package(build, cpack, work):
-    """The .deb that scripts/package.sh makes, made from this build's tree."""
+def make_packages(build, cpack, work):
+    """The .debs that scripts/package.sh makes, made from this build's tree,
+    by package name."""
     output = work / "package"
     result = run(cpack, "--config", str(build / "CPackConfig.cmake"), "-G", "DEB", "-B", str(output))
     expect(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}")
-    debs = list(output.glob("*.deb"))
-    expect(len(debs) == 1, f"cpack made {debs}")
-    return debs[0]
+    debs = {field(deb, "Package"): deb for deb in output.glob("*.deb")}
+    expect(sorted(debs) == [EDITOR_PACKAGE, BROWSER_PACKAGE], f"cpack made {sorted(debs)}")
+    return debs
 
 
-def check_lintian(deb):
+def field(deb, name):
+    return run("dpkg-deb", "-f", str(deb), name).stdout.strip()
+
+
+def relations(deb, name):
+    """A relation field as {package: version constraint or ""}."""
+    named = {}
+    for item in filter(None, (part.strip() for part in field(deb, name).split(","))):
+        match = re.fullmatch(r"([^ (]+)\s*(?:\((.*)\))?", item)
+        named[match.group(1)] = match.group(2) or ""
+    return named
+
+
+def check_relations(debs):
+    """The editor recommends the browser of its own version and needs no web
+    engine; the browser needs the editor of its own version and the engine."""
+    editor, browser = debs[EDITOR_PACKAGE], debs[BROWSER_PACKAGE]
+    version = field(editor, "Version")
+    expect(field(browser, "Version") == version, "the two packages have different versions")
+    recommends = relations(editor, "Recommends")
+    expect(recommends.get(BROWSER_PACKAGE) == f"= {version}",
+           f"the editor does not recommend {BROWSER_PACKAGE} (= {version}): {recommends}")
+    editor_depends = relations(editor, "Depends")
+    expect(not [name for name in editor_depends if "webengine" in name],
+           f"the editor package depends on the web engine: {editor_depends}")
+    browser_depends = relations(browser, "Depends")
+    expect(browser_depends.get(EDITOR_PACKAGE) == f"= {version}",
+           f"the browser does not depend on {EDITOR_PACKAGE} (= {version}): {browser_depends}")
+    for engine in ("libqt6webenginewidgets6", "libqt6webenginecore6", "libqt6webenginecore6-bin"):
+        expect(engine in browser_depends, f"the browser package does not depend on {engine}: {browser_depends}")
+
+
+def check_contents(debs, module_dir, modules):
+    """Each package holds its own files: the browser library is in the
+    browser's package alone, every other file in the editor's."""
+    def files(deb):
+        listing = run("dpkg-deb", "-c", str(deb)).stdout.splitlines()
+        return {line.split()[5].lstrip("./") for line in listing if line.startswith("-")}
+    editor_expected = {f"usr/{name}" for name in editor_files()}
+    browser_expected = {f"usr/{module_dir}/{name}" for name in modules} | {
+        f"usr/share/doc/{BROWSER_PACKAGE}/copyright", f"usr/share/doc/{BROWSER_PACKAGE}/changelog.gz"}
+    for deb, expected in ((debs[EDITOR_PACKAGE], editor_expected), (debs[BROWSER_PACKAGE], browser_expected)):
+        found = files(deb)
+        expect(found == expected, f"{deb.name}: missing {sorted(expected - found)}, unexpected {sorted(found - expected)}")
+
+
+def check_lintian(debs):
     lintian = shutil.which("lintian")
     expect(lintian, "lintian is not installed (scripts/setup.sh lintian installs it)")
-    result = subprocess.run([lintian, "--fail-on", "error,warning", str(deb)],
-                            capture_output=True, text=True, timeout=120)
-    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    result = subprocess.run([lintian, "--fail-on", "error,warning", "--display-info", "--pedantic",
+                             "--tag-display-limit", "0", *map(str, debs.values())],
+                            capture_output=True, text=True, timeout=300)
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line) or ": hardening-" in line]
     expect(result.returncode == 0 and not tags,
            f"lintian exit {result.returncode}:\n{result.stdout}{result.stderr}")
 
 
+def check_hardening(binary, executable):
+    """Debian's hardening flags show in the binary: position-independent,
+    RELRO with immediate binding, and for the editor the stack protector."""
+    def readelf(*args):
+        result = run("readelf", "--wide", *args, str(binary))
+        expect(result.returncode == 0, f"readelf {args}: {result.stderr}")
+        return result.stdout
+    expect(re.search(r"Type:\s+DYN", readelf("--file-header")), f"{binary.name} is not position-independent")
+    expect("GNU_RELRO" in readelf("--program-headers"), f"{binary.name} has no RELRO segment")
+    dynamic = readelf("--dynamic")
+    expect(re.search(r"\(FLAGS\).*BIND_NOW", dynamic) or re.search(r"\(FLAGS_1\).*\bNOW\b", dynamic),
+           f"{binary.name} is not bound at load time (-z now)")
+    if executable:
+        expect(re.search(r"\(FLAGS_1\).*\bPIE\b", dynamic), f"{binary.name} is not a PIE")
+        symbols = readelf("--dyn-syms")
+        expect("__stack_chk_fail" in symbols, f"{binary.name} has no stack protector")
+
+
+def check_build_flags(build):
+    """Every compile and link line of the two packaged binaries carries
+    Debian's hardening flags, which the binaries cannot always show (a
+    fortified call is left only where the compiler could not prove a size
+    safe)."""
+    expect((build / "build.ninja").is_file(), f"{build} is not a Ninja build; its compile lines cannot be read")
+    result = run("ninja", "-C", str(build), "-t", "commands", "larkspire-editor", "larkspire-browser")
+    expect(result.returncode == 0, f"ninja -t commands: {result.stderr}")
+    compiles = [line for line in result.stdout.splitlines() if " -c " in line and re.search(r"\.cpp(\s|$)", line)]
+    links = [line for line in result.stdout.splitlines()
+             if re.search(r" -o (larkspire-editor|liblarkspire-browser\.so) ", line)]
+    expect(compiles and len(links) == 2, f"compile or link lines not found in:\n{result.stdout[:2000]}")
+    for line in compiles:
+        for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", "-Werror=format-security"):
+            expect(flag in line.split(), f"compiled without {flag}: {line}")
+    for line in links:
+        for flag in ("-Wl,-z,relro", "-Wl,-z,now"):
+            expect(flag in line.split(), f"linked without {flag}: {line}")
+
+
 def unpack(deb, work):
     root = work / "root"
+    root.mkdir(parents=True, exist_ok=True)
     result = run("dpkg-deb", "-x", str(deb), str(root))
     expect(result.returncode == 0, f"dpkg-deb -x: {result.stderr}")
     return root / "usr"
@@ -85,12 +181,12 @@ def unpack(deb, work):
 def check_package_documents(deb, prefix):
     """The changelog's latest entry is the package's version, and the copyright
     file names the licence that the AppStream data declares."""
-    version = run("dpkg-deb", "-f", str(deb), "Version").stdout.strip()
+    version = field(deb, "Version")
     doc = prefix / "share/doc/larkspire-editor"
     heading = gzip.decompress((doc / "changelog.gz").read_bytes()).decode().splitlines()[0]
     expect(heading.startswith(f"larkspire-editor ({version}) "),
            f"the changelog's latest entry {heading!r} is not version {version}")
-    metainfo = (prefix / "share/metainfo/larkspire-editor.metainfo.xml").read_text()
+    metainfo = (prefix / f"share/metainfo/{APP_ID}.metainfo.xml").read_text()
     licence = re.search(r"<project_license>([^<]+)</project_license>", metainfo).group(1)
     copyright_text = (doc / "copyright").read_text()
     expect(f"\nLicense: {licence}\n" in copyright_text,
@@ -108,28 +204,36 @@ def check_run_time_depends(deb):
     expect(package in named, f"the .deb does not depend on {package}, which holds Qt's Russian texts: {depends}")
 
 
-def check_layout(prefix, module_dir, modules):
-    expected = {
+def editor_files():
+    return {
         "bin/larkspire-editor",
-        "share/applications/larkspire-editor.desktop",
+        f"share/applications/{APP_ID}.desktop",
         "share/mime/packages/larkspire-editor.xml",
         "share/icons/hicolor/scalable/apps/larkspire-editor.svg",
-        "share/metainfo/larkspire-editor.metainfo.xml",
+        f"share/metainfo/{APP_ID}.metainfo.xml",
         "share/man/man1/larkspire-editor.1.gz",
-        "share/doc/larkspire-editor/copyright",
-        "share/doc/larkspire-editor/changelog.gz",
-    } | {f"{module_dir}/{name}" for name in modules}
+        f"share/doc/{EDITOR_PACKAGE}/copyright",
+        f"share/doc/{EDITOR_PACKAGE}/changelog.gz",
+        f"share/lintian/overrides/{EDITOR_PACKAGE}",
+    }
+
+
+def check_layout(prefix, module_dir, modules):
+    expected = editor_files() | {f"{module_dir}/{name}" for name in modules}
+    if modules:
+        expected |= {f"share/doc/{BROWSER_PACKAGE}/copyright", f"share/doc/{BROWSER_PACKAGE}/changelog.gz"}
     found = {str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file()}
     expect(found == expected, f"installed files differ: missing {sorted(expected - found)}, "
                               f"unexpected {sorted(found - expected)}")
     expect(os.access(prefix / "bin/larkspire-editor", os.X_OK), "the editor is not executable")
 
-    desktop = prefix / "share/applications/larkspire-editor.desktop"
+    desktop = prefix / f"share/applications/{APP_ID}.desktop"
     result = run("desktop-file-validate", str(desktop))
     expect(result.returncode == 0 and not result.stdout.strip(),
            f"desktop-file-validate: {result.stdout}{result.stderr}")
     entry = desktop.read_text()
-    for line in ("Exec=larkspire-editor %F", "MimeType=application/x-larkspire-page;", "Icon=larkspire-editor"):
+    # One page per editor: the desktop starts an editor for each file.
+    for line in ("Exec=larkspire-editor %f", "MimeType=application/x-larkspire-page;", "Icon=larkspire-editor"):
         expect(line in entry.splitlines(), f"the desktop entry lacks {line!r}")
 
     with tempfile.TemporaryDirectory() as scratch:
@@ -141,6 +245,55 @@ def check_layout(prefix, module_dir, modules):
         expect("application/x-larkspire-page:*.lrk" in globs, "*.lrk is not given its own type")
         subclasses = (mime / "subclasses").read_text()
         expect("application/x-larkspire-page text/plain" in subclasses, "the page type is not a kind of text/plain")
+
+
+def check_metadata(prefix, version):
+    """The AppStream data passes the pedantic check and fits the desktop
+    entry, the About box's site address, the changelog and the README's
+    picture."""
+    metainfo = prefix / f"share/metainfo/{APP_ID}.metainfo.xml"
+    result = run("appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", str(metainfo))
+    problems = [line for line in result.stdout.splitlines() if re.match(r"[EWP]: ", line)]
+    expect(result.returncode == 0 and not problems, f"appstreamcli validate: {result.stdout}{result.stderr}")
+    text = metainfo.read_text()
+
+    def elements(pattern):
+        return re.findall(pattern, text, re.S)
+    expect(elements(r"<id>([^<]+)</id>") == [APP_ID], f"the component id is not {APP_ID}")
+    launchable = elements(r'<launchable type="desktop-id">([^<]+)</launchable>')
+    expect(launchable == [f"{APP_ID}.desktop"] and (prefix / "share/applications" / launchable[0]).is_file(),
+           f"the launchable {launchable} is not the installed desktop entry")
+    site = re.search(r'MakerSiteAddress = QStringLiteral\("([^"]+)"\)',
+                     (SOURCE / "browser/SiteAddresses.h").read_text()).group(1)
+    expect(elements(r'<url type="homepage">([^<]+)</url>') == [site], f"the homepage is not the maker's site {site}")
+    expect(re.search(r'<developer id="[^"]+">\s*<name>[^<]+</name>', text), "no developer with an id and a name")
+    versions = elements(r'<release version="([^"]+)" date="\d{4}-\d\d-\d\d"')
+    changelog = re.findall(r"^larkspire-editor \(([^)]+)\) ", (SOURCE / "packaging/changelog").read_text(), re.M)
+    expect(versions == changelog and versions[0] == version,
+           f"the releases {versions} are not the changelog's {changelog} (version {version})")
+    images = elements(r'<image type="source" width="(\d+)" height="(\d+)">([^<]+)</image>')
+    picture = (SOURCE / "docs/screenshot.png").read_bytes()
+    size = (str(int.from_bytes(picture[16:20], "big")), str(int.from_bytes(picture[20:24], "big")))
+    expect(len(images) == 1 and images[0][:2] == size and images[0][2].endswith("/screenshot.png")
+           and re.match(r"https://", images[0][2]) and "/tmp" not in images[0][2] and str(SOURCE) not in images[0][2],
+           f"the screenshot {images} is not docs/screenshot.png ({size}) at a published address")
+    for element in ('<content_rating type="oars-1.1"/>', "<control>keyboard</control>"):
+        expect(element in text, f"the AppStream data lacks {element}")
+    desktop = prefix / f"share/applications/{APP_ID}.desktop"
+    result = run("desktop-file-validate", str(desktop))
+    expect(result.returncode == 0 and not result.stdout.strip(),
+           f"desktop-file-validate: {result.stdout}{result.stderr}")
+
+
+def check_browser_hint(build, work):
+    """--help tells how to get the browser where its library is missing, and
+    only there."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for component, hint in (("editor", True), (None, False)):
+        prefix = install(build, work / f"stage-{component or 'all'}", component)
+        result = run(str(prefix / "bin/larkspire-editor"), "--help", env=env)
+        expect(result.returncode == 0 and (BROWSER_HINT in result.stdout) == hint,
+               f"--help of {component or 'the whole'} install: exit {result.returncode}, {result.stdout!r}")
 
 
 def check_options(editor):
@@ -231,25 +384,39 @@ def main():
     parser.add_argument("--module-dir", required=True)
     parser.add_argument("--module", action="append", default=[])
     parser.add_argument("--cpack", default="cpack")
-    parser.add_argument("case", choices=["layout", "options", "installed_editor", "package"])
+    parser.add_argument("case", choices=["layout", "options", "metadata", "installed_editor", "package"])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         work = Path(scratch)
         os.chmod(work, 0o755)
         try:
             if args.case == "package":
-                deb = make_package(args.build, args.cpack, work)
-                check_lintian(deb)
+                debs = make_packages(args.build, args.cpack, work)
+                check_relations(debs)
+                check_contents(debs, args.module_dir, args.module)
+                check_lintian(debs)
+                deb = debs[EDITOR_PACKAGE]
+                # The editor alone: it runs without the browser library.
                 prefix = unpack(deb, work)
+                browser = unpack(debs[BROWSER_PACKAGE], work / "browser")
+                check_build_flags(args.build)
+                check_hardening(prefix / "bin/larkspire-editor", executable=True)
+                for name in args.module:
+                    check_hardening(browser / args.module_dir / name, executable=False)
             else:
                 prefix = install(args.build, work / "stage")
-            if args.case in ("layout", "package"):
+            if args.case == "layout":
                 check_layout(prefix, args.module_dir, args.module)
             if args.case == "package":
+                check_layout(prefix, args.module_dir, [])
                 check_package_documents(deb, prefix)
                 check_run_time_depends(deb)
+            if args.case == "metadata":
+                version = run(str(prefix / "bin/larkspire-editor"), "--version").stdout.split()[-1]
+                check_metadata(prefix, version)
             if args.case == "options":
                 check_options(prefix / "bin/larkspire-editor")
+                check_browser_hint(args.build, work)
             if args.case in ("installed_editor", "package"):
                 check_installed_editor(prefix, work)
         except Failure as failure:
