@@ -33,8 +33,11 @@ QString BrowserModulePath(const QString &programFolder)
 
 bool IsInstalledTree(const QString &programFolder)
 {
+    // Without the browser's package the tree still has the editor's desktop entry.
+    const QString desktopEntry = QStringLiteral(LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID ".desktop");
     return !QFileInfo::exists(QDir(programFolder).filePath(ModuleFileName))
-        && QFileInfo::exists(installedModulePath(programFolder));
+        && (QFileInfo::exists(installedModulePath(programFolder))
+            || QFileInfo::exists(QDir::cleanPath(QDir(programFolder).filePath(desktopEntry))));
 }
 
 bool IsWritableFolder(const QString &folder)

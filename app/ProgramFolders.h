@@ -14,7 +14,8 @@ namespace app {
 QString BrowserModulePath(const QString &programFolder);
 
 // True when the executable runs from an installed tree: no browser library
-// beside it, one in the tree's private folder.
+// beside it, and one in the tree's private folder or the editor's desktop
+// entry in the tree's data folder.
 bool IsInstalledTree(const QString &programFolder);
 
 // A folder the user may create files in. A folder without any write

@@ -23,6 +23,7 @@ struct FolderCase {
     const char *name;
     bool libraryBeside;
     bool libraryInstalled;
+    bool desktopEntryInstalled;
     bool programFolderWritable;
     bool settingsBeside;
     bool installed;
@@ -30,15 +31,19 @@ struct FolderCase {
 
 // The settings stay beside the executable when it runs from a writable
 // folder of its own; an installed tree or a read-only folder keeps them in
-// the user's configuration folder.
+// the user's configuration folder. An installed tree is known by the browser
+// library in its private folder, or by the editor's desktop entry when the
+// browser is not installed (writable to root, /usr/bin is no folder of the
+// editor's own).
 TEST(ProgramFoldersTest, SettingsFileAndBrowserLibraryFollowTheProgramFolder)
 {
     const FolderCase cases[] = {
-        {"build folder", true, false, true, true, false},
-        {"read-only copy", true, false, false, false, false},
-        {"installed tree", false, true, true, false, true},
-        {"read-only installed tree", false, true, false, false, true},
-        {"folder without the library", false, false, true, true, false},
+        {"build folder", true, false, false, true, true, false},
+        {"read-only copy", true, false, false, false, false, false},
+        {"installed tree", false, true, true, true, false, true},
+        {"read-only installed tree", false, true, true, false, false, true},
+        {"installed tree without the browser", false, false, true, true, false, true},
+        {"folder without the library", false, false, false, true, true, false},
     };
     for (const FolderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +58,9 @@ TEST(ProgramFoldersTest, SettingsFileAndBrowserLibraryFollowTheProgramFolder)
             touch(beside);
         if (c.libraryInstalled)
             touch(installed);
+        if (c.desktopEntryInstalled)
+            touch(QDir::cleanPath(bin + QStringLiteral("/" LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID
+                                                       ".desktop")));
         if (!c.programFolderWritable)
             ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
 
