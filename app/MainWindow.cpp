@@ -108,9 +108,17 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 }
 
 MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsPath, QWidget *parent)
+    : MainWindow(settingsReadPath, settingsPath,
+                 StateFolders{settingsPath.isEmpty() ? QString() : QFileInfo(settingsPath).absolutePath(), {}}, parent)
+{
+}
+
+MainWindow::MainWindow(const QString &settingsReadPath, const QString &settingsPath, const StateFolders &state,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_settingsPath(settingsPath)
     , m_settingsReadPath(settingsReadPath)
+    , m_stateFolders(state)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setFont(windowFont());

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include "app/ProgramFolders.h"
+
 #include <memory>
 
 class QAction;
@@ -48,11 +50,16 @@ class MainWindow : public QMainWindow
 
 public:
     // `settingsPath` is the settings file read at creation and written at
-    // destruction; the program passes the one beside its executable.
+    // destruction; the program passes the one beside its executable. The
+    // recovery records are kept beside it.
     explicit MainWindow(const QString &settingsPath = defaultSettingsPath(), QWidget *parent = nullptr);
     // Reads the settings from `settingsReadPath` and writes them to
     // `settingsPath`; an empty `settingsPath` writes none.
     MainWindow(const QString &settingsReadPath, const QString &settingsPath, QWidget *parent = nullptr);
+    // As above, with the recovery records kept in `state.folder`; those left
+    // in `state.earlierFolder` come back too.
+    MainWindow(const QString &settingsReadPath, const QString &settingsPath, const StateFolders &state,
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     static QString defaultSettingsPath();
@@ -255,6 +262,7 @@ private:
 
     QString m_settingsPath;
     QString m_settingsReadPath;
+    StateFolders m_stateFolders;
     RecoveryJournal *m_journal = nullptr;
     // A record just brought back, handed to the journal to remove once the
     // event loop runs; a page opened from the command line before that

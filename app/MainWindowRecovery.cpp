@@ -67,7 +67,7 @@ QString firstWords(const QString &sentence, const QFontMetrics &metrics, int wid
 
 void MainWindow::recoverUnsavedText()
 {
-    const QString folder = QFileInfo(m_settingsPath).absolutePath();
+    const QString folder = m_stateFolders.folder;
     m_journal = new RecoveryJournal(pageEditor, folder, this);
     connect(m_journal, &RecoveryJournal::failed, this, &MainWindow::showRecordOff);
     connect(m_journal, &RecoveryJournal::resumed, this, &MainWindow::showRecordResumed);
@@ -98,13 +98,21 @@ void MainWindow::recoverUnsavedText()
     // Off only to measure what the record costs.
     if (qEnvironmentVariable("LARKSPIRE_RECOVERY_RECORD") == QLatin1String("0"))
         return;
-    // Kept where the settings are written; with no home folder there is none.
-    if (m_settingsPath.isEmpty()) {
+    // With no home folder there is none to keep it in.
+    if (folder.isEmpty()) {
         showRecordOff(tr("Запись для восстановления текста отключена: нет папки, где её хранить."));
         return;
     }
 
     AbandonedRecord abandoned = RecoveryJournal::takeAbandoned(folder);
+    // Records that an earlier version kept in another folder come back as
+    // well, one at each start after this folder's own; each goes from there
+    // once its page is on disk here.
+    if (abandoned.page.status != RecoveredPage::Page && !m_stateFolders.earlierFolder.isEmpty()) {
+        AbandonedRecord earlier = RecoveryJournal::takeAbandoned(m_stateFolders.earlierFolder);
+        earlier.movedAside = abandoned.movedAside + earlier.movedAside;
+        abandoned = std::move(earlier);
+    }
     QStringList sentences;
     const bool recovered = abandoned.page.status == RecoveredPage::Page;
     if (recovered) {

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 #include <pwd.h>
@@ -16,11 +18,45 @@ namespace app {
 namespace {
 
 const QString ModuleFileName = QStringLiteral("liblarkspire-browser.so");
+const QString ProgramName = QStringLiteral("larkspire-editor");
 
 QString installedModulePath(const QString &programFolder)
 {
     return QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(LARKSPIRE_MODULEDIR_FROM_BINDIR "/")
                                                         + ModuleFileName));
+}
+
+// $HOME, else the home folder of the user's password entry; empty when
+// neither is an absolute path.
+QString homeFolder()
+{
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        // Started without an environment (by root's tools, a service): the
+        // home folder of the password entry.
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+        passwd entry {};
+        passwd *found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+            && found->pw_dir)
+            home = QFile::decodeName(found->pw_dir);
+    }
+    return QDir::isAbsolutePath(home) ? home : QString();
+}
+
+// This program's folder in the base folder `variable` names when it is an
+// absolute path (a relative one is ignored), else in `inHome` of the home
+// folder.
+QString baseFolder(const char *variable, const QString &inHome)
+{
+    const QString base = qEnvironmentVariable(variable);
+    if (QDir::isAbsolutePath(base))
+        return QDir(base).filePath(ProgramName);
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return {};
+    return QDir(home).filePath(inHome + QLatin1Char('/') + ProgramName);
 }
 
 } // namespace
@@ -40,6 +76,11 @@ bool IsInstalledTree(const QString &programFolder)
             || QFileInfo::exists(QDir::cleanPath(QDir(programFolder).filePath(desktopEntry))));
 }
 
+bool IsPortableCopy(const QString &programFolder)
+{
+    return !IsInstalledTree(programFolder) && IsWritableFolder(programFolder);
+}
+
 bool IsWritableFolder(const QString &folder)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -51,7 +92,7 @@ bool IsWritableFolder(const QString &folder)
 QString SettingsFilePath(const QString &programFolder, const QString &configFolder)
 {
     const QString name = QStringLiteral("Settings.ini");
-    if (!IsInstalledTree(programFolder) && IsWritableFolder(programFolder))
+    if (IsPortableCopy(programFolder))
         return QDir(programFolder).filePath(name);
     if (configFolder.isEmpty())
         return {};
@@ -70,30 +111,55 @@ SettingsFiles SettingsFilesFor(const QString &programFolder, const QString &conf
 
 QString UserConfigFolder()
 {
-    const QString name = QStringLiteral("larkspire-editor");
+    // Qt's location where it agrees with the base-folder rule: Qt takes a
+    // relative $XDG_CONFIG_HOME as it is, which the rule ignores, and the
+    // root folder for a missing $HOME, where the rule asks the password entry.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (QDir::isAbsolutePath(config))
-        return QDir(config).filePath(name);
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty()) {
-        // Started without an environment (by root's tools, a service): the
-        // home folder of the password entry.
-        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
-        passwd entry {};
-        passwd *found = nullptr;
-        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-            && found->pw_dir)
-            home = QFile::decodeName(found->pw_dir);
-    }
-    if (!QDir::isAbsolutePath(home))
-        return {};
-    return QDir(home).filePath(QStringLiteral(".config/") + name);
+    if (QDir::isAbsolutePath(config) || (config.isEmpty() && QDir::isAbsolutePath(qEnvironmentVariable("HOME"))))
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(ProgramName);
+    return baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
 SettingsFiles DefaultSettingsFiles()
 {
     return SettingsFilesFor(QCoreApplication::applicationDirPath(), UserConfigFolder());
+}
+
+QString UserStateFolder()
+{
+    // Qt has no state location.
+    return baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
+StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder,
+                             const QString &userStateFolder)
+{
+    if (IsPortableCopy(programFolder))
+        return {QDir::cleanPath(programFolder), {}};
+    return {userStateFolder, configFolder == userStateFolder ? QString() : configFolder};
+}
+
+StateFolders DefaultStateFolders()
+{
+    return StateFoldersFor(QCoreApplication::applicationDirPath(), UserConfigFolder(), UserStateFolder());
+}
+
+int MakePrivateFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path) {
+        if (const int error = MakePrivateFolder(parent))
+            return error;
+    }
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }
 
 } // namespace app

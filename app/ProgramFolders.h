@@ -1,9 +1,9 @@
 #pragma once
 
-// Where the program finds its browser library and keeps its settings file,
-// whether it runs from a folder of its own (a build folder, a copy on a
-// stick) or from an installed tree (bin/ with the library in a private
-// folder under lib/).
+// Where the program finds its browser library and keeps its settings file
+// and its state (the recovery records), whether it runs from a folder of its
+// own (a build folder, a copy on a stick) or from an installed tree (bin/
+// with the library in a private folder under lib/).
 
 #include <QString>
 
@@ -17,6 +17,10 @@ QString BrowserModulePath(const QString &programFolder);
 // beside it, and one in the tree's private folder or the editor's desktop
 // entry in the tree's data folder.
 bool IsInstalledTree(const QString &programFolder);
+
+// True when the program keeps its files beside the executable: it runs from
+// a writable folder of its own, not from an installed tree.
+bool IsPortableCopy(const QString &programFolder);
 
 // A folder the user may create files in. A folder without any write
 // permission counts as read-only even to root, as files do.
@@ -47,5 +51,31 @@ QString UserConfigFolder();
 
 // SettingsFilesFor the running executable and UserConfigFolder().
 SettingsFiles DefaultSettingsFiles();
+
+// The user's state folder for this program: in $XDG_STATE_HOME, else in
+// ".local/state" of the home folder. Empty when there is no home folder.
+QString UserStateFolder();
+
+struct StateFolders {
+    // Where the program keeps its state; empty when there is none.
+    QString folder;
+    // Where earlier versions kept the recovery records (the configuration
+    // folder), read at start as well; empty when there is none apart.
+    QString earlierFolder;
+};
+
+// The state folder: beside the executable when the program runs from a
+// writable folder of its own, as its settings, else `userStateFolder`.
+StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder,
+                             const QString &userStateFolder);
+
+// StateFoldersFor the running executable, UserConfigFolder() and
+// UserStateFolder().
+StateFolders DefaultStateFolders();
+
+// Makes `folder`, and the folders above it that are missing, readable by the
+// user alone (0700); a folder there already is left as it is. Returns 0, or
+// the error that kept a folder from being made.
+int MakePrivateFolder(const QString &folder);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/RecoveryJournal.h"
 
 #include "app/Documents.h"
+#include "app/ProgramFolders.h"
 #include "editor/ColoringEditor.h"
 #include "platform/WorkerPriority.h"
 
@@ -337,7 +338,6 @@ QString RecoveryJournal::generationPath(int generation) const
 
 bool RecoveryJournal::start(const QString &documentName, bool saved)
 {
-    QDir().mkpath(m_folder);
     m_documentName = documentName;
     m_saved = saved;
     return startGeneration(documentName, saved);
@@ -393,9 +393,14 @@ bool RecoveryJournal::startGeneration(const QString &documentName, bool saved)
     const int caret = m_editor->textCursor().position();
     const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, saved);
 
+    // The folder, readable by the member alone, made again should it have
+    // gone since the last generation.
     const QString finalPath = generationPath(++m_generation);
     auto file = std::make_shared<File>();
-    if (const int error = writeGeneration(file->fd, finalPath, snapshot)) {
+    int error = MakePrivateFolder(m_folder);
+    if (error == 0)
+        error = writeGeneration(file->fd, finalPath, snapshot);
+    if (error != 0) {
         fail(error);
         return false;
     }

@@ -5,7 +5,7 @@
 // file is synced to disk within a second, so that text lost to a crash, a
 // kill or a power cut comes back at the next start.
 //
-// A record is "recovery-<run>-<generation>.rec" in the settings folder,
+// A record is "recovery-<run>-<generation>.rec" in the state folder,
 // readable by its owner alone and locked while its editor runs. When it has
 // grown to twice the page, a new generation starts with the whole page; the
 // old one is removed once the new one and the folder naming it are on disk.

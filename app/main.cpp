@@ -185,7 +185,7 @@ int main(int argc, char **argv)
         std::fputs("larkspire-editor: no home folder; the settings will not be saved\n", stderr);
     else
         platform::RemoveStaleTemporaries(settings.writePath);
-    app::MainWindow window(settings.readPath, settings.writePath);
+    app::MainWindow window(settings.readPath, settings.writePath, app::DefaultStateFolders());
     // A logout, a shutdown or an interrupt from the terminal ends the
     // program as Exit does, settings written, but keeps the recovery record
     // for the next start.

@@ -51,6 +51,14 @@ std::unique_ptr<app::MainWindow> startIn(const QString &folder)
     return std::make_unique<app::MainWindow>(QDir(folder).filePath(QStringLiteral("Settings.ini")));
 }
 
+// An editor that keeps its records in `state` and its settings in
+// `config`, where earlier versions kept the records too.
+std::unique_ptr<app::MainWindow> startWithStateFolder(const QString &config, const QString &state)
+{
+    const QString settings = QDir(config).filePath(QStringLiteral("Settings.ini"));
+    return std::make_unique<app::MainWindow>(settings, settings, app::StateFolders{state, config});
+}
+
 std::atomic<int> FailWritesWith{0};
 
 std::atomic<size_t> LargestWrite{0};
@@ -247,6 +255,9 @@ private slots:
     void recoveredPageIsSaidWhole_data();
     void recoveredPageIsSaidWhole();
     void pageGivenAtStartLeavesTheRecordForTheNextStart();
+    void recordsLeftInTheConfigFolderComeBack_data();
+    void recordsLeftInTheConfigFolderComeBack();
+    void stateFolderThatCannotBeMadeTurnsTheRecordOff();
 };
 
 void RecoveryTest::killedAtAnyStepComesBack_data()
@@ -886,6 +897,76 @@ void RecoveryTest::pageGivenAtStartLeavesTheRecordForTheNextStart()
     next->close();
     next.reset();
     QCOMPARE(records(folder.path()), QStringList());
+}
+
+void RecoveryTest::recordsLeftInTheConfigFolderComeBack_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("regression: left there by an earlier version") << false;
+    QTest::newRow("held by an earlier version still running") << true;
+}
+
+void RecoveryTest::recordsLeftInTheConfigFolderComeBack()
+{
+    QFETCH(bool, running);
+    QTemporaryDir root;
+    const QString config = root.filePath(QStringLiteral("config/larkspire-editor"));
+    const QString state = root.filePath(QStringLiteral("state/larkspire-editor"));
+    QVERIFY(QDir().mkpath(config));
+    const QString old = QDir(config).filePath(QStringLiteral("recovery-1-1-1.rec"));
+    const QString text = QStringLiteral("текст из папки настроек");
+    QFile record(old);
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write(unsavedRecord(text));
+    QVERIFY(record.flush());
+    if (running)
+        QCOMPARE(::flock(record.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        record.close();
+
+    watchSyncs(state);
+    HoldSyncs = !running;
+    auto window = startWithStateFolder(config, state);
+    const SyncsReleased release;
+    QVERIFY(window->recoveryJournal()->path().startsWith(state + QLatin1Char('/')));
+    if (running) {
+        QCOMPARE(window->pageEditor->text(), QString());
+        window->close();
+        window.reset();
+        QCOMPARE(records(config), QStringList{QStringLiteral("recovery-1-1-1.rec")});
+        return;
+    }
+    QCOMPARE(window->pageEditor->text(), text);
+    QVERIFY(window->statusPanels->panel(0)->toolTip().startsWith(QStringLiteral("Несохранённый текст восстановлен")));
+    // It stays until its page is on disk in the state folder.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(QFile::exists(old));
+    HoldSyncs = false;
+    QTRY_VERIFY(!QFile::exists(old));
+    QCOMPARE(records(config), QStringList());
+
+    // Killed now: the page comes back from the state folder.
+    window->recoveryJournal()->waitForDisk();
+    window->keepRecoveryRecord();
+    window.reset();
+    const auto next = startWithStateFolder(config, state);
+    QCOMPARE(next->pageEditor->text(), text);
+}
+
+void RecoveryTest::stateFolderThatCannotBeMadeTurnsTheRecordOff()
+{
+    QTemporaryDir root;
+    const QString config = root.filePath(QStringLiteral("config"));
+    // A file where the state base folder is to be.
+    writeFile(root.filePath(QStringLiteral("state")), "not a folder");
+    auto window = startWithStateFolder(config, root.filePath(QStringLiteral("state/larkspire-editor")));
+    QVERIFY(!window->recoveryJournal()->isActive());
+    QVERIFY(window->statusPanels->panel(0)->toolTip().startsWith(
+        QStringLiteral("Запись для восстановления текста отключена: ")));
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("recordOffMark"))->isHidden());
+    typeText(window->pageEditor, QStringLiteral("правка"));
+    QCOMPARE(window->pageEditor->text(), QStringLiteral("правка"));
 }
 
 QTEST_MAIN(RecoveryTest)

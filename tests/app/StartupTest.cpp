@@ -1,6 +1,8 @@
 // The built editor run as a process: its start-up with an unusual
 // environment or command line.
 
+#include "app/MainWindow.h"
+#include "app/RecoveryRecord.h"
 #include "support/ProcessSupport.h"
 
 #include <QCoreApplication>
@@ -116,15 +118,19 @@ class StartupTest : public QObject
     QString m_bin;
 
     // A copy of the editor and its browser library in a folder of their own,
-    // so that no run writes settings beside the built editor.
-    void copyEditor(bool writable)
+    // so that no run writes settings beside the built editor; `installed`
+    // lays them out as an installed tree does.
+    void copyEditor(bool writable, bool installed = false)
     {
         m_temporary = std::make_unique<QTemporaryDir>();
         QVERIFY(m_temporary->isValid());
         m_bin = m_temporary->filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(m_bin));
         QVERIFY(QFile::copy(QStringLiteral(LARKSPIRE_EDITOR), m_bin + QStringLiteral("/larkspire-editor")));
-        QVERIFY(QFile::copy(QStringLiteral(LARKSPIRE_BROWSER), m_bin + QStringLiteral("/liblarkspire-browser.so")));
+        const QString library = installed ? QDir::cleanPath(m_bin + QStringLiteral("/" LARKSPIRE_MODULEDIR_FROM_BINDIR))
+                                          : m_bin;
+        QVERIFY(QDir().mkpath(library));
+        QVERIFY(QFile::copy(QStringLiteral(LARKSPIRE_BROWSER), library + QStringLiteral("/liblarkspire-browser.so")));
         // Reachable by a user switched to in the child.
         QCOMPARE(::chmod(QFile::encodeName(m_temporary->path()).constData(), 0755), 0);
         QCOMPARE(::chmod(QFile::encodeName(m_bin).constData(), writable ? 0755 : 0555), 0);
@@ -248,6 +254,7 @@ private slots:
         env.insert(QStringLiteral("DISPLAY"), server.display);
         env.remove(QStringLiteral("HOME"));
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_STATE_HOME"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         QProcess editor;
         editor.setProcessEnvironment(env);
@@ -264,7 +271,89 @@ private slots:
         const QStringList errors = linesOf(editor.readAllStandardError());
         QCOMPARE(errors.count(QStringLiteral("larkspire-editor: no home folder; the settings will not be saved")), 1);
         QVERIFY(!QFile::exists(QStringLiteral("/.config/larkspire-editor")));
+        QVERIFY(!QFile::exists(QStringLiteral("/.local/state/larkspire-editor")));
         QVERIFY(!QFile::exists(m_bin + QStringLiteral("/Settings.ini")));
+        QVERIFY(QDir(m_bin).entryList({QStringLiteral("recovery-*")}, QDir::Files).isEmpty());
+    }
+
+    void recordsAreKeptInTheStateFolder_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("earlierRecord");
+        QTest::newRow("installed editor") << true << false;
+        QTest::newRow("regression: record left in the configuration folder by an earlier version") << true << true;
+        QTest::newRow("copy in a writable folder of its own") << false << false;
+    }
+
+    // An installed editor keeps its recovery records in ~/.local/state, in
+    // a folder for the member alone, and brings back one an earlier version
+    // left beside the settings; a copy in a folder of its own keeps them
+    // beside itself.
+    void recordsAreKeptInTheStateFolder()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, earlierRecord);
+        copyEditor(true, installed);
+        if (QTest::currentTestFailed())
+            return;
+        const QString home = m_temporary->filePath(QStringLiteral("home"));
+        const QString config = home + QStringLiteral("/.config/larkspire-editor");
+        const QString state = home + QStringLiteral("/.local/state/larkspire-editor");
+        QVERIFY(QDir().mkpath(home));
+        const QString text = QStringLiteral("текст, набранный до обновления");
+        const QString earlier = config + QStringLiteral("/recovery-1-1-1.rec");
+        if (earlierRecord) {
+            QVERIFY(QDir().mkpath(config));
+            QFile record(earlier);
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write(app::EncodeRecoveryHeader()
+                         + app::EncodeRecoverySnapshot(m_temporary->filePath(QStringLiteral("старая.lrk")), text, 0,
+                                                       false));
+        }
+        XServer server;
+        QVERIFY(!server.display.isEmpty());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_STATE_HOME"));
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setWorkingDirectory(m_temporary->path());
+        editor.start(m_bin + QStringLiteral("/larkspire-editor"), {});
+        waitForWindow(editor, server.display,
+                      (earlierRecord ? QStringLiteral("старая.lrk") : app::UntitledFileName)
+                          + QStringLiteral(" - Larkspire Page Editor"));
+        if (QTest::currentTestFailed())
+            return;
+        // Gone from there once its page is on disk in the state folder.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(earlier), 10000);
+        // A logout keeps the record.
+        endEditor(editor);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString folder = installed ? state : m_bin;
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("recovery-*.rec")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        if (installed) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(state).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+            QCOMPARE(QDir(config).entryList({QStringLiteral("recovery-*")}, QDir::Files), QStringList());
+            QCOMPARE(QDir(m_bin).entryList({QStringLiteral("recovery-*")}, QDir::Files), QStringList());
+            QVERIFY(QFile::exists(config + QStringLiteral("/Settings.ini")));
+        } else {
+            QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.local")));
+            QVERIFY(QFile::exists(m_bin + QStringLiteral("/Settings.ini")));
+        }
+        if (earlierRecord) {
+            QFile record(QDir(folder).filePath(kept.constFirst()));
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            const app::RecoveredPage page = app::ReadRecoveryRecord(record.readAll());
+            QCOMPARE(page.text, text);
+            QVERIFY(page.unsaved);
+        }
     }
 };
 
