@@ -1,4 +1,5 @@
 #include "app/AccessibleWindows.h"
+#include "app/EngineMessages.h"
 #include "app/MainWindow.h"
 #include "app/ProgramFolders.h"
 #include "app/QtTranslations.h"
@@ -57,6 +58,7 @@ QString displayName(int argc, char **argv)
 }
 
 QString startDisplay;
+QtMessageHandler handlerAfterStart = nullptr;
 
 void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -78,7 +80,7 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const Q
 // What the held messages would have said, now that the display is open.
 void releaseStartMessages()
 {
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(handlerAfterStart);
     for (const StartMessage &message : std::as_const(startMessages)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
@@ -120,6 +122,9 @@ CommandLine readCommandLine(int argc, char **argv)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Print the web engine's own notices too (as LARKSPIRE_VERBOSE=1)."));
+    parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("page"), QStringLiteral("The page to open (a .lrk file)."),
                                  QStringLiteral("[page]"));
     for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
@@ -145,6 +150,9 @@ CommandLine readCommandLine(int argc, char **argv)
         print(stdout, QStringLiteral("%1 %2\n").arg(app::ApplicationTitle, QCoreApplication::applicationVersion()));
         line.exitStatus = EXIT_SUCCESS;
     } else {
+        // The browser library reads it too, for the engine's own log.
+        if (parser.isSet(verbose))
+            qputenv(app::VerboseVariable, "1");
         for (const QString &argument : parser.positionalArguments())
             line.pages.append(pagePath(argument));
     }
@@ -170,7 +178,12 @@ int main(int argc, char **argv)
     }
     startDisplay = displayName(argc, argv);
     app::installAccessibleWindows();
-    qInstallMessageHandler(holdStartMessage);
+    if (!app::VerboseRequested())
+        app::KeepEngineNoticesQuiet();
+    // The web engine, loaded later from the browser library, shares its
+    // OpenGL contexts with Qt's; Qt makes the shared one with the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    handlerAfterStart = qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
     releaseStartMessages();
     // Without Qt's translations its own texts stay English; the program runs.

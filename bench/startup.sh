@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" libbenchmark-dev xvfb xauth
 BUILD_DIR=$build "$root/scripts/build.sh" -DBUILD_TESTING=OFF -DLARKSPIRE_BUILD_BENCH=ON
 # Chromium will not run as root with its sandbox on.
 if [[ $(id -u) -eq 0 ]]; then

@@ -1,6 +1,9 @@
 #include "browser/EngineLanguage.h"
 
+#include <QByteArrayList>
 #include <QtGlobal>
+
+#include <algorithm>
 
 namespace browser {
 
@@ -11,16 +14,23 @@ constexpr char FlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 
 } // namespace
 
-QByteArray withLanguageFlag(const QByteArray &flags)
+QByteArray withEngineFlags(const QByteArray &flags, bool verbose)
 {
-    const QByteArray flag = QByteArray("--lang=") + EngineLanguage;
-    const QByteArray given = flags.trimmed();
-    return given.isEmpty() ? flag : given + ' ' + flag;
+    QByteArrayList result = flags.simplified().split(' ');
+    result.removeAll(QByteArray());
+    const bool logChosen = std::any_of(result.cbegin(), result.cend(), [](const QByteArray &flag) {
+        return flag.startsWith("--log-level") || flag.startsWith("--enable-logging") || flag.startsWith("--v=");
+    });
+    if (!verbose && !logChosen)
+        result.append("--log-level=3");
+    result.append(QByteArray("--lang=") + EngineLanguage);
+    return result.join(' ');
 }
 
-void setEngineLanguageFlag()
+void setEngineFlags()
 {
-    qputenv(FlagsVariable, withLanguageFlag(qgetenv(FlagsVariable)));
+    const QByteArray verbose = qgetenv("LARKSPIRE_VERBOSE").trimmed();
+    qputenv(FlagsVariable, withEngineFlags(qgetenv(FlagsVariable), !verbose.isEmpty() && verbose != "0"));
 }
 
 } // namespace browser

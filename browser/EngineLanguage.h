@@ -15,11 +15,14 @@ inline constexpr char EngineLanguage[] = "ru";
 inline const QString AcceptLanguages = QStringLiteral("ru-RU,ru");
 
 // The engine's command-line flags `flags` (as the member may have set them)
-// with the language flag last, so that it overrides any other.
-QByteArray withLanguageFlag(const QByteArray &flags);
+// with the language flag last, so that it overrides any other. Unless
+// `verbose`, or the member's flags choose the engine's log themselves, the
+// engine logs only what ends it: its own notices stay off the terminal.
+QByteArray withEngineFlags(const QByteArray &flags, bool verbose);
 
-// Sets the language flag in the process's engine flags; it takes effect only
-// when done before the engine's first profile or page.
-void setEngineLanguageFlag();
+// Sets these flags in the process's engine flags (verbose as LARKSPIRE_VERBOSE
+// asks); they take effect only when set before the engine's first profile or
+// page.
+void setEngineFlags();
 
 } // namespace browser

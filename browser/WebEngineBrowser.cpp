@@ -217,7 +217,7 @@ QWebEngineProfile *WebEngineBrowser::profile()
 {
     static QWebEngineProfile *shared = [] {
         // Read once, as the engine starts with its first profile.
-        setEngineLanguageFlag();
+        setEngineFlags();
         auto *profile = new QWebEngineProfile;
         profile->setHttpUserAgent(withPlatformToken(profile->httpUserAgent(), UserAgentToken));
         profile->setHttpAcceptLanguage(AcceptLanguages);

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" xvfb xauth openbox xdotool x11-utils
 command -v import >/dev/null || { apt-get install -y -qq --no-install-recommends imagemagick >/dev/null; }
 [[ -x "$build/larkspire-editor" ]] || "$root/scripts/build.sh"
 

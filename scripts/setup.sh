@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs that are not yet present,
-# and those named as arguments (the benchmarks' own set-up adds its peers).
+# Installs the Debian packages that building and running the editor need and
+# that are not yet present; with --tests also those the tests need, and
+# those named as arguments (the benchmarks' own set-up adds its peers).
+#   scripts/setup.sh [--tests] [PACKAGE...]
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qt6-webengine-dev libqt6webenginecore6-bin
-  libgtest-dev libbenchmark-dev zlib1g-dev
-  libhunspell-dev hunspell-ru hunspell-en-us
-  fonts-dejavu-core libqt6svg6 qt6-translations-l10n
-  desktop-file-utils appstream shared-mime-info dpkg-dev file
+  zlib1g-dev libhunspell-dev hunspell-ru hunspell-en-us
+  fonts-dejavu-core libqt6svg6 qt6-translations-l10n qt6-wayland
+)
+tests=(
+  libgtest-dev libbenchmark-dev lintian
+  desktop-file-utils appstream shared-mime-info
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps wmctrl
   dbus at-spi2-core python3-pyatspi
-  qt6-wayland weston
-  "$@"
+  weston
 )
+if [[ ${1:-} == --tests ]]; then
+  shift
+  packages+=("${tests[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

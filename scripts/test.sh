@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing (lintian too, which checks the .deb made of the
-# test build), builds, and runs every test headless; then builds
+# Installs what is missing, the test tools too (lintian among them, which
+# checks the .deb made of the test build), builds, and runs every test
+# headless; then builds
 # and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (scripts/test-sanitized.sh; LARKSPIRE_SKIP_SANITIZERS=1 leaves that pass out).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" lintian
+"$root/scripts/setup.sh" --tests
 "$root/scripts/build.sh" -DBUILD_TESTING=ON
 status=0
 (

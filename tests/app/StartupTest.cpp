@@ -103,6 +103,30 @@ QString windowsNamed(const QString &display, const QString &title)
     return QString::fromLatin1(search.readAllStandardOutput()).trimmed();
 }
 
+// True once a web engine renderer started by the process `pid` runs: the
+// engine has started and opened its first page by then. Renderers are forked
+// from the engine's zygote, a child of the process, and keep its command line.
+bool rendererRunsFor(qint64 pid)
+{
+    const auto parentOf = [](const QString &process) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QString();
+        // After the name in parentheses: the state, then the parent.
+        const QByteArray line = stat.readAll();
+        return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1));
+    };
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &process : processes) {
+        if (parentOf(parentOf(process)) != QString::number(pid))
+            continue;
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("QtWebEngineProcess"))
+            return true;
+    }
+    return false;
+}
+
 QStringList linesOf(const QByteArray &bytes)
 {
     return QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -235,6 +259,61 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         endEditor(editor);
+    }
+
+    void engineNoticesStayOffTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("verboseVariable");
+        QTest::addColumn<bool>("noticesShown");
+
+        QTest::newRow("quiet") << QStringList() << QString() << false;
+        QTest::newRow("quiet with the variable at 0") << QStringList() << QStringLiteral("0") << false;
+        QTest::newRow("--verbose") << QStringList{QStringLiteral("--verbose")} << QString() << true;
+        QTest::newRow("LARKSPIRE_VERBOSE=1") << QStringList() << QStringLiteral("1") << true;
+    }
+
+    // The browser starts with the window; the engine's notices are printed
+    // only when asked for, and the ones that come of the program's own set-up
+    // never.
+    void engineNoticesStayOffTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, verboseVariable);
+        QFETCH(bool, noticesShown);
+        copyEditor(true);
+        if (QTest::currentTestFailed())
+            return;
+        XServer server;
+        QVERIFY(!server.display.isEmpty());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), server.display);
+        env.remove(QStringLiteral("LARKSPIRE_VERBOSE"));
+        env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        if (!verboseVariable.isEmpty())
+            env.insert(QStringLiteral("LARKSPIRE_VERBOSE"), verboseVariable);
+        QProcess editor;
+        editor.setProcessEnvironment(env);
+        editor.setWorkingDirectory(m_bin);
+        editor.start(m_bin + QStringLiteral("/larkspire-editor"), arguments);
+        const QString title = QStringLiteral("Без имени.lrk - Larkspire Page Editor");
+        waitForWindow(editor, server.display, title);
+        if (QTest::currentTestFailed())
+            return;
+        const QString window = windowsNamed(server.display, title);
+        QTRY_VERIFY_WITH_TIMEOUT(rendererRunsFor(editor.processId()), 60000);
+        // The engine draws into the window as it was shown, not into one made again for OpenGL.
+        QCOMPARE(windowsNamed(server.display, title), window);
+        endEditor(editor);
+        if (QTest::currentTestFailed())
+            return;
+        const QString printed = QString::fromLocal8Bit(editor.readAllStandardError());
+        // Set before the application object, the shared OpenGL context is there for the engine.
+        QVERIFY2(!printed.contains(QLatin1String("AA_ShareOpenGLContexts")), qPrintable(printed));
+        QVERIFY2(!printed.contains(QLatin1String("No suitable graphics backend found")), qPrintable(printed));
+        QCOMPARE(printed.contains(QLatin1String("Sandboxing disabled by user.")), noticesShown);
+        if (!noticesShown)
+            QVERIFY2(printed.trimmed().isEmpty(), qPrintable(printed));
     }
 
     // Without $HOME and without a password entry there is nowhere to keep the

@@ -31,8 +31,8 @@ private slots:
     void newWindowAddress();
     void userAgent_data();
     void userAgent();
-    void engineLanguageFlag_data();
-    void engineLanguageFlag();
+    void engineFlags_data();
+    void engineFlags();
     void historyAddsNewestFirstOnce();
     void historyKeepsAtMost25();
     void historySurvivesReopening();
@@ -187,24 +187,34 @@ void BrowserRulesTest::userAgent()
     QCOMPARE(browser::withPlatformToken(userAgent, browser::UserAgentToken), expected);
 }
 
-void BrowserRulesTest::engineLanguageFlag_data()
+void BrowserRulesTest::engineFlags_data()
 {
     QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<bool>("verbose");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("none") << QByteArray() << QByteArray("--lang=ru");
-    QTest::newRow("blank") << QByteArray("  ") << QByteArray("--lang=ru");
+    QTest::newRow("none") << QByteArray() << false << QByteArray("--log-level=3 --lang=ru");
+    QTest::newRow("blank") << QByteArray("  ") << false << QByteArray("--log-level=3 --lang=ru");
     // The member's flags stay: without --no-sandbox the engine ends a root process.
-    QTest::newRow("sandbox off kept") << QByteArray("--no-sandbox") << QByteArray("--no-sandbox --lang=ru");
+    QTest::newRow("sandbox off kept") << QByteArray("--no-sandbox") << false
+                                      << QByteArray("--no-sandbox --log-level=3 --lang=ru");
     QTest::newRow("another language comes first")
-        << QByteArray("--lang=en-US --disable-gpu ") << QByteArray("--lang=en-US --disable-gpu --lang=ru");
+        << QByteArray("--lang=en-US --disable-gpu ") << false
+        << QByteArray("--lang=en-US --disable-gpu --log-level=3 --lang=ru");
+    // The engine's log is asked for: it keeps its own level.
+    QTest::newRow("verbose logs") << QByteArray("--no-sandbox") << true << QByteArray("--no-sandbox --lang=ru");
+    QTest::newRow("member's log level kept")
+        << QByteArray("--log-level=0") << false << QByteArray("--log-level=0 --lang=ru");
+    QTest::newRow("member's logging kept")
+        << QByteArray("--enable-logging --v=1") << false << QByteArray("--enable-logging --v=1 --lang=ru");
 }
 
-void BrowserRulesTest::engineLanguageFlag()
+void BrowserRulesTest::engineFlags()
 {
     QFETCH(QByteArray, given);
+    QFETCH(bool, verbose);
     QFETCH(QByteArray, expected);
-    QCOMPARE(browser::withLanguageFlag(given), expected);
+    QCOMPARE(browser::withEngineFlags(given, verbose), expected);
 }
 
 void BrowserRulesTest::historyAddsNewestFirstOnce()
