@@ -36,6 +36,11 @@ bool IsEngineNotice(QtMsgType type, const char *category, const QString &text)
         QLatin1StringView("Sandboxing disabled by user."),
         // Qt without a desktop session; it makes the folder itself.
         QLatin1StringView("QStandardPaths: XDG_RUNTIME_DIR not set"),
+        // The web view draws in software, so the engine runs without the
+        // OpenGL context Qt would share with it: asking Qt to make one at
+        // start costs every start the loading of OpenGL, about 60 ms here.
+        QLatin1StringView("Qt WebEngine seems to be initialized from a plugin."),
+        QLatin1StringView("No suitable graphics backend found"),
     };
     for (QLatin1StringView notice : notices) {
         if (text.startsWith(notice))

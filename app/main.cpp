@@ -180,9 +180,6 @@ int main(int argc, char **argv)
     app::installAccessibleWindows();
     if (!app::VerboseRequested())
         app::KeepEngineNoticesQuiet();
-    // The web engine, loaded later from the browser library, shares its
-    // OpenGL contexts with Qt's; Qt makes the shared one with the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     handlerAfterStart = qInstallMessageHandler(holdStartMessage);
     QApplication application(argc, argv);
     releaseStartMessages();

@@ -142,8 +142,6 @@ int main(int argc, char **argv)
     if (!browser)
         app::BrowserHost::setModulePath(QStringLiteral("/nonexistent/liblarkspire-browser.so"));
 
-    // As the program does, for the web engine's shared OpenGL context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(app::ApplicationTitle);
     app::MainWindow window;

@@ -16,6 +16,12 @@ const MessageCase messageCases[] = {
     {"sandbox off as asked", QtInfoMsg, "default", "Sandboxing disabled by user.", true},
     {"no session runtime folder", QtWarningMsg, "default",
      "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'", true},
+    {"engine without a shared OpenGL context", QtWarningMsg, "default",
+     "Qt WebEngine seems to be initialized from a plugin. Please set Qt::AA_ShareOpenGLContexts using "
+     "QCoreApplication::setAttribute and QSGRendererInterface::OpenGLRhi using QQuickWindow::setGraphicsApi "
+     "before constructing QGuiApplication.",
+     true},
+    {"engine without a graphics backend", QtWarningMsg, "default", "No suitable graphics backend found", true},
     {"engine category", QtWarningMsg, "qt.webenginecontext", "GL Type: disabled", true},
     {"engine category without a category name", QtWarningMsg, nullptr, "Sandboxing disabled by user.", true},
     // Anything else is printed: it may be a fault of ours.

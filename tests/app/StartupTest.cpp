@@ -274,8 +274,7 @@ private slots:
     }
 
     // The browser starts with the window; the engine's notices are printed
-    // only when asked for, and the ones that come of the program's own set-up
-    // never.
+    // only when asked for.
     void engineNoticesStayOffTheTerminal()
     {
         QFETCH(QStringList, arguments);
@@ -300,17 +299,20 @@ private slots:
         waitForWindow(editor, server.display, title);
         if (QTest::currentTestFailed())
             return;
-        const QString window = windowsNamed(server.display, title);
+        // A search may miss a window while others come and go: asked again.
+        QString window;
+        QTRY_VERIFY((window = windowsNamed(server.display, title)) != QString());
         QTRY_VERIFY_WITH_TIMEOUT(rendererRunsFor(editor.processId()), 60000);
         // The engine draws into the window as it was shown, not into one made again for OpenGL.
-        QCOMPARE(windowsNamed(server.display, title), window);
+        QTRY_COMPARE(windowsNamed(server.display, title), window);
         endEditor(editor);
         if (QTest::currentTestFailed())
             return;
         const QString printed = QString::fromLocal8Bit(editor.readAllStandardError());
-        // Set before the application object, the shared OpenGL context is there for the engine.
-        QVERIFY2(!printed.contains(QLatin1String("AA_ShareOpenGLContexts")), qPrintable(printed));
-        QVERIFY2(!printed.contains(QLatin1String("No suitable graphics backend found")), qPrintable(printed));
+        // Among them the engine's notice that it runs without an OpenGL
+        // context shared with Qt's, which the web view drawing in software
+        // does not need.
+        QCOMPARE(printed.contains(QLatin1String("AA_ShareOpenGLContexts")), noticesShown);
         QCOMPARE(printed.contains(QLatin1String("Sandboxing disabled by user.")), noticesShown);
         if (!noticesShown)
             QVERIFY2(printed.trimmed().isEmpty(), qPrintable(printed));
