@@ -87,7 +87,9 @@ void MainWindow::recoverUnsavedText()
     m_recordOffMark->setFixedSize(markSize, markSize);
     m_recordOffMark->hide();
     new ResizeWatch(panel, [this, panel] {
-        const QRect inside = panel->contentsRect();
+        // Within the frame, in the room the panel's right margin keeps free.
+        const int frame = panel->frameWidth();
+        const QRect inside = panel->rect().adjusted(frame, frame, -frame, -frame);
         m_recordOffMark->move(inside.right() - m_recordOffMark->width() - 1,
                               inside.top() + (inside.height() - m_recordOffMark->height()) / 2);
         showNoticeWords();
@@ -177,9 +179,7 @@ void MainWindow::showNoticeWords()
     // A framed label indents its text by half an "x".
     const int indent = panel->indent() >= 0 ? panel->indent()
                                             : (panel->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
-    int width = panel->contentsRect().width() - 2 * panel->margin() - indent;
-    if (!m_recordOffMark->isHidden())
-        width -= m_recordOffMark->width() + 2;
+    const int width = panel->contentsRect().width() - 2 * panel->margin() - indent;
     statusPanels->setPanelText(0, firstWords(m_noticeText, metrics, width));
 }
 
@@ -200,6 +200,8 @@ void MainWindow::showRecordOff(const QString &sentence)
     m_recordOffMark->setToolTip(sentence);
     m_recordOffMark->setAccessibleName(sentence);
     m_recordOffMark->show();
+    // No text, the notice's or the document's name, runs under the mark.
+    statusPanels->panel(0)->setContentsMargins(0, 0, m_recordOffMark->width() + 3, 0);
     showNotice(sentence);
 }
 
@@ -208,6 +210,7 @@ void MainWindow::showRecordResumed()
     m_recordOffMark->hide();
     m_recordOffMark->setToolTip(QString());
     m_recordOffMark->setAccessibleName(QString());
+    statusPanels->panel(0)->setContentsMargins(0, 0, 0, 0);
     showNotice(tr("Запись для восстановления текста возобновлена."));
 }
 

@@ -593,6 +593,8 @@ void RecoveryTest::failingDiskTurnsTheRecordOffUntilItWorks()
     QVERIFY(mark);
     QVERIFY(mark->isVisible());
     QCOMPARE(mark->toolTip(), sentence);
+    // Neither the sentence nor the document's name runs under it.
+    QVERIFY(test.window->statusPanels->panel(0)->contentsRect().right() < mark->x());
 
     // Once the disk takes writes again, the record starts over with the
     // whole page, typed meanwhile included.
