@@ -3,7 +3,7 @@
 #include "app/ProgramFolders.h"
 
 #include "browser/BrowserModule.h"
-#include "browser/SiteAddresses.h"
+#include "site/SiteAddresses.h"
 
 #include <QCoreApplication>
 #include <QEvent>

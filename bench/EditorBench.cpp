@@ -8,7 +8,7 @@
 #include "editor/SpellChecker.h"
 #include "markup/Lexer.h"
 #include "platform/Cp1251Text.h"
-#include "platform/DisplayLines.h"
+#include "editor/DisplayLines.h"
 #include "platform/StatusPanels.h"
 
 #include <QApplication>

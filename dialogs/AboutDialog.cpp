@@ -1,6 +1,6 @@
 #include "dialogs/AboutDialog.h"
 
-#include "browser/SiteAddresses.h"
+#include "site/SiteAddresses.h"
 #include "platform/CaptionWidth.h"
 #include "platform/ShellOpen.h"
 

@@ -5,10 +5,10 @@
 #include "editor/SteadyScrollBar.h"
 #include "markup/Cp1251.h"
 #include "platform/Cp1251Text.h"
-#include "platform/DisplayLines.h"
+#include "editor/DisplayLines.h"
 #include "platform/ErrorBox.h"
 #include "platform/MenuShortcuts.h"
-#include "platform/ServerReadFence.h"
+#include "editor/ServerReadFence.h"
 #include "platform/StatusPanels.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,10 +134,10 @@ QString sanitizeForDocument(const QString &text)
 
 ColoringEditor::ColoringEditor(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_lines(new platform::DisplayLines(this))
-    , m_readFence(new platform::ServerReadFence(viewport(), [this] {
+    , m_lines(new DisplayLines(this))
+    , m_readFence(new ServerReadFence(viewport(), [this] {
         const QPointF offset = contentOffset();
-        return platform::ServerReadFence::ViewState{offset.x(), offset.y(), double(firstVisibleBlock().blockNumber()),
+        return ServerReadFence::ViewState{offset.x(), offset.y(), double(firstVisibleBlock().blockNumber()),
                                                     double(verticalScrollBar()->value())};
     }))
 {
@@ -188,8 +188,8 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     m_rangeCheck.setSingleShot(true);
     m_rangeCheck.setInterval(0);
     connect(&m_rangeCheck, &QTimer::timeout, this, &ColoringEditor::keepScrollRangeWhole);
-    connect(m_lines, &platform::DisplayLines::progressed, this, &ColoringEditor::showCountProgress);
-    connect(m_lines, &platform::DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
+    connect(m_lines, &DisplayLines::progressed, this, &ColoringEditor::showCountProgress);
+    connect(m_lines, &DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
 }
 
 // Holds caret updates back while an event of the editor is handled and makes
@@ -254,7 +254,7 @@ void ColoringEditor::showCaretPosition(bool mayWait)
     // While the rows above the caret are still being counted (a large text
     // just opened or a new width) the line is an estimate, marked with "~";
     // the panels turn exact as soon as the count reaches the caret.
-    const platform::DisplayLines::Location location = m_lines->locate(position);
+    const DisplayLines::Location location = m_lines->locate(position);
     if (mayWait && position == m_shownPosition && location.column == m_shownColumn
         && location.exact == m_shownExact) {
         if (location.line + 1 == m_shownLine) {
@@ -655,7 +655,7 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
             textBlock = row.block;
             blockText = textBlock.text();
         }
-        const int length = std::min(row.length, platform::DisplayLines::LineTextLimit);
+        const int length = std::min(row.length, DisplayLines::LineTextLimit);
         texts.push_back(platform::toCp1251(QStringView(blockText).mid(row.start, length).toString()));
     }
 
@@ -741,9 +741,9 @@ void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> 
     // uncoloured, so nothing the member typed is hidden.
     painter.setPen(toQColor(WordColor));
     for (const VisibleRow &row : rows) {
-        if (row.length <= platform::DisplayLines::LineTextLimit)
+        if (row.length <= DisplayLines::LineTextLimit)
             continue;
-        const int from = std::max(row.start + platform::DisplayLines::LineTextLimit,
+        const int from = std::max(row.start + DisplayLines::LineTextLimit,
                                   row.line.xToCursor(-row.origin.x()) - 1);
         const int to = std::min(row.start + row.length,
                                 row.line.xToCursor(viewport()->width() - row.origin.x()) + 1);

@@ -17,12 +17,13 @@
 #include <vector>
 
 namespace platform {
-class DisplayLines;
-class ServerReadFence;
 class StatusPanels;
 } // namespace platform
 
 namespace editor {
+
+class DisplayLines;
+class ServerReadFence;
 
 // Replaces characters that have no Windows-1251 byte (and NUL) with "?", and
 // every CR LF or lone CR with a line feed, so the text shown is the text saved.
@@ -63,7 +64,7 @@ public:
     void setEditorFont(const QFont &font);
     QFont editorFont() const { return m_editorFont; }
 
-    platform::DisplayLines &displayLines() const { return *m_lines; }
+    editor::DisplayLines &displayLines() const { return *m_lines; }
 
     // Marks the whole text area for repainting.
     void invalidate();
@@ -177,8 +178,8 @@ private:
     std::optional<RowFont> m_rowFont;
     QFont m_advanceFont;
     std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
-    platform::DisplayLines *m_lines;
-    platform::ServerReadFence *m_readFence;
+    editor::DisplayLines *m_lines;
+    editor::ServerReadFence *m_readFence;
 
     int m_eventDepth = 0;      // events of this editor being handled
     bool m_caretDirty = false; // an update waits for the end of the event

@@ -1,6 +1,6 @@
 #include "support/DialogTestSupport.h"
 
-#include "browser/SiteAddresses.h"
+#include "site/SiteAddresses.h"
 #include "dialogs/AboutDialog.h"
 #include "platform/ShellOpen.h"
 

@@ -1,6 +1,6 @@
 #include "editor/ColoringEditor.h"
 
-#include "platform/DisplayLines.h"
+#include "editor/DisplayLines.h"
 #include "platform/StatusPanels.h"
 
 #include <QAccessible>
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(f->label->text().section(QLatin1Char(','), 0, 0).mid(1), f->status->panelText(1));
 
         QStringList shown;
-        connect(&f->editor->displayLines(), &platform::DisplayLines::progressed, this,
+        connect(&f->editor->displayLines(), &editor::DisplayLines::progressed, this,
                 [&] { shown.append(f->status->panelText(1)); });
         QTRY_COMPARE_WITH_TIMEOUT(f->status->panelText(1), QString::number(lastLine), 20000);
         for (const QString &panel : std::as_const(shown))

@@ -1,6 +1,6 @@
 #include "editor/ColoringEditor.h"
 
-#include "platform/DisplayLines.h"
+#include "editor/DisplayLines.h"
 #include "platform/StatusPanels.h"
 
 #include <QClipboard>
@@ -96,7 +96,7 @@ private:
 
     static void checkAgainstQt(ColoringEditor *editor)
     {
-        platform::DisplayLines &lines = editor->displayLines();
+        editor::DisplayLines &lines = editor->displayLines();
         const QTextDocument *document = editor->document();
         const int count = editor->lineCount();
         std::vector<int> rowsBefore;
@@ -122,7 +122,7 @@ private:
         }
         for (int line = 0; line < int(rows.size()); ++line) {
             const Row &row = rows[std::size_t(line)];
-            QVERIFY2(texts[line] == row.text.left(platform::DisplayLines::LineTextLimit),
+            QVERIFY2(texts[line] == row.text.left(editor::DisplayLines::LineTextLimit),
                      qPrintable(QStringLiteral("line %1: %2 characters, Qt lays out %3")
                                     .arg(line).arg(texts[line].size()).arg(row.text.size())));
             QCOMPARE(indexes[std::size_t(line)], row.position);
@@ -136,7 +136,7 @@ private:
         const auto caretRow = std::upper_bound(rows.begin(), rows.end(), caret,
                                                [](int position, const Row &row) { return position < row.position; })
             - rows.begin() - 1;
-        const platform::DisplayLines::Location location = lines.locate(caret);
+        const editor::DisplayLines::Location location = lines.locate(caret);
         QVERIFY(location.exact);
         QCOMPARE(location.line, int(caretRow));
         QCOMPARE(location.column, caret - rows[std::size_t(caretRow)].position);

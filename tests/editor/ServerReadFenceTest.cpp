@@ -3,7 +3,7 @@
 // moved pixels on the server alone. Runs on an X server (xvfb-run, xcb).
 
 #include "editor/ColoringEditor.h"
-#include "platform/ServerReadFence.h"
+#include "editor/ServerReadFence.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -30,14 +30,14 @@ class Bands : public QWidget
 {
 public:
     Bands()
-        : fence(this, [this] { return platform::ServerReadFence::ViewState{double(offset), 0, 0, 0}; })
+        : fence(this, [this] { return editor::ServerReadFence::ViewState{double(offset), 0, 0, 0}; })
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(240, 200);
     }
 
     int offset = 0;
-    platform::ServerReadFence fence;
+    editor::ServerReadFence fence;
 
 protected:
     void paintEvent(QPaintEvent *event) override

@@ -264,7 +264,7 @@ def check_metadata(prefix, version):
     expect(launchable == [f"{APP_ID}.desktop"] and (prefix / "share/applications" / launchable[0]).is_file(),
            f"the launchable {launchable} is not the installed desktop entry")
     site = re.search(r'MakerSiteAddress = QStringLiteral\("([^"]+)"\)',
-                     (SOURCE / "browser/SiteAddresses.h").read_text()).group(1)
+                     (SOURCE / "site/SiteAddresses.h").read_text()).group(1)
     expect(elements(r'<url type="homepage">([^<]+)</url>') == [site], f"the homepage is not the maker's site {site}")
     expect(re.search(r'<developer id="[^"]+">\s*<name>[^<]+</name>', text), "no developer with an id and a name")
     versions = elements(r'<release version="([^"]+)" date="\d{4}-\d\d-\d\d"')

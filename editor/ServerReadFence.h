@@ -24,7 +24,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace editor {
 
 class ServerReadFence : public QObject
 {
@@ -58,4 +58,4 @@ private:
     Placement m_paintedAt;
 };
 
-} // namespace platform
+} // namespace editor

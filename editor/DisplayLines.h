@@ -34,7 +34,7 @@ class QPlainTextEdit;
 class QTextBlock;
 class QTextDocument;
 
-namespace platform {
+namespace editor {
 
 class DisplayLines : public QObject
 {
@@ -196,4 +196,4 @@ private:
     int m_staleFrom = -1;
 };
 
-} // namespace platform
+} // namespace editor

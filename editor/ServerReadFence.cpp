@@ -1,10 +1,10 @@
-#include "platform/ServerReadFence.h"
+#include "editor/ServerReadFence.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QWidget>
 
-namespace platform {
+namespace editor {
 
 namespace {
 // Long enough for the server to have read the pixels, so the wait is short;
@@ -54,4 +54,4 @@ void ServerReadFence::settle()
     store->endPaint();
 }
 
-} // namespace platform
+} // namespace editor

@@ -1,4 +1,4 @@
-#include "platform/DisplayLines.h"
+#include "editor/DisplayLines.h"
 
 #include "platform/WorkerPriority.h"
 
@@ -16,7 +16,7 @@
 #include <utility>
 
 
-namespace platform {
+namespace editor {
 
 namespace {
 
@@ -186,7 +186,7 @@ struct DisplayLines::Job {
 
     void run()
     {
-        yieldToTheGuiThread();
+        platform::yieldToTheGuiThread();
         Geometry own = geometry;
         own.font = independentCopy(geometry.font);
         RowCounter counter(own);
@@ -772,4 +772,4 @@ void DisplayLines::applyResult(const std::shared_ptr<Job> &job)
         emit completed();
 }
 
-} // namespace platform
+} // namespace editor
