@@ -2,9 +2,10 @@
 
 // Where the caret is, for the member: its display line in panel 1 of the
 // status bar, its column in panel 2 and both in the position label. While the
-// rows above the caret are still being counted the line is an estimate,
-// marked with "~"; the count of a long text goes through many estimates a
-// second, of which the panels show a few, and the exact line at once.
+// rows above the caret are still being counted (a large text just opened, a
+// new width or font) the line is an estimate, marked with "~". The count of a
+// long text goes through many estimates a second, of which the panels show a
+// few, and the exact line at once.
 
 #include <QLabel>
 #include <QObject>
