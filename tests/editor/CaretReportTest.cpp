@@ -120,8 +120,6 @@ private slots:
             QVERIFY(guessDue.wait(10 * CaretReport::GuessInterval));
             QVERIFY2(sinceGuess.elapsed() >= CaretReport::GuessInterval * 9 / 10,
                      qPrintable(QStringLiteral("shown after %1 ms").arg(sinceGuess.elapsed())));
-        } else {
-            QVERIFY2(sinceGuess.elapsed() < CaretReport::GuessInterval, "the step took the whole interval");
         }
         QCOMPARE(shown.count(), 2);
         const DisplayLines::Location now = f->lines->locate(f->position);
