@@ -1,5 +1,6 @@
 #include "editor/ColoringEditor.h"
 
+#include "editor/CaretReport.h"
 #include "editor/ColoringEditorAccessible.h"
 #include "editor/SpellChecker.h"
 #include "editor/SteadyScrollBar.h"
@@ -166,10 +167,6 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ColoringEditor::updateCaretPosition);
     // A new edit by the member is what the next Undo takes back.
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
-    // Rows counted in the background make an estimated line exact, and a new
-    // width moves the caret's line.
-    // The count of a long text goes through many guesses a second: the
-    // panels show a few of them, and the exact line at once.
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(500);
     connect(&m_typingPause, &QTimer::timeout, this, &ColoringEditor::endTyping);
@@ -179,16 +176,15 @@ ColoringEditor::ColoringEditor(QWidget *parent)
         if (m_typing && textCursor().blockNumber() != m_typedBlock)
             endTyping();
     });
-    m_guessInterval.setSingleShot(true);
-    m_guessInterval.setInterval(250);
-    connect(&m_guessInterval, &QTimer::timeout, this, [this] {
-        if (std::exchange(m_guessWaiting, false))
-            updateCaretPosition();
-    });
+    m_caretReport = new CaretReport(*m_lines, this);
+    connect(m_caretReport, &CaretReport::shown, this, &ColoringEditor::caretPositionShown);
+    connect(m_caretReport, &CaretReport::guessDue, this, &ColoringEditor::updateCaretPosition);
     m_rangeCheck.setSingleShot(true);
     m_rangeCheck.setInterval(0);
     connect(&m_rangeCheck, &QTimer::timeout, this, &ColoringEditor::keepScrollRangeWhole);
-    connect(m_lines, &DisplayLines::progressed, this, &ColoringEditor::showCountProgress);
+    // Rows counted in the background make an estimated line exact, and a new
+    // width moves the caret's line.
+    connect(m_lines, &DisplayLines::progressed, this, [this] { reportCaret(true); });
     connect(m_lines, &DisplayLines::completed, this, &ColoringEditor::updateCaretPosition);
 }
 
@@ -206,7 +202,7 @@ public:
     {
         if (--m_editor->m_eventDepth == 0 && m_editor->m_caretDirty) {
             m_editor->m_caretDirty = false;
-            m_editor->showCaretPosition();
+            m_editor->m_caretReport->showCaretPosition(m_editor->textCursor().selectionStart());
         }
     }
     CaretUpdateBatch(const CaretUpdateBatch &) = delete;
@@ -218,71 +214,32 @@ private:
 
 void ColoringEditor::attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar)
 {
-    m_positionLabel = label;
-    m_statusBar = statusBar;
+    m_caretReport->attach(label, statusBar);
+}
+
+QLabel *ColoringEditor::positionLabel() const
+{
+    return m_caretReport->label();
 }
 
 void ColoringEditor::updateCaretPosition()
 {
-    if (!m_positionLabel)
+    reportCaret(false);
+}
+
+void ColoringEditor::reportCaret(bool countProgressed)
+{
+    if (!m_caretReport || !m_caretReport->isAttached())
         return;
     if (m_eventDepth > 0) {
         m_caretDirty = true;
         return;
     }
-    showCaretPosition();
-}
-
-void ColoringEditor::showCountProgress()
-{
-    if (!m_positionLabel)
-        return;
-    if (m_eventDepth > 0) {
-        m_caretDirty = true;
-        return;
-    }
-    showCaretPosition(true);
-}
-
-void ColoringEditor::showCaretPosition(bool mayWait)
-{
-    if (!m_positionLabel)
-        return;
     const int position = textCursor().selectionStart();
-    if (position == m_shownPosition && m_lines->revision() == m_shownRevision)
-        return;
-    // While the rows above the caret are still being counted (a large text
-    // just opened or a new width) the line is an estimate, marked with "~";
-    // the panels turn exact as soon as the count reaches the caret.
-    const DisplayLines::Location location = m_lines->locate(position);
-    if (mayWait && position == m_shownPosition && location.column == m_shownColumn
-        && location.exact == m_shownExact) {
-        if (location.line + 1 == m_shownLine) {
-            m_shownRevision = m_lines->revision();
-            return;
-        }
-        // Only a guess replacing a guess waits.
-        if (!location.exact && m_guessInterval.isActive()) {
-            m_guessWaiting = true;
-            return;
-        }
-    }
-    const QString line = (location.exact ? QString() : QStringLiteral("~")) + QString::number(location.line + 1);
-    const QString column = QString::number(location.column);
-    if (m_statusBar) {
-        m_statusBar->setPanelText(1, line);
-        m_statusBar->setPanelText(2, column);
-    }
-    m_positionLabel->setText(QStringLiteral("(%1,%2)").arg(line, column));
-    m_shownPosition = position;
-    m_shownRevision = m_lines->revision();
-    m_shownLine = location.line + 1;
-    m_shownColumn = location.column;
-    m_shownExact = location.exact;
-    m_guessWaiting = false;
-    if (!location.exact)
-        m_guessInterval.start();
-    emit caretPositionShown(location.line + 1, location.column, location.exact);
+    if (countProgressed)
+        m_caretReport->showCountProgress(position);
+    else
+        m_caretReport->showCaretPosition(position);
 }
 
 int ColoringEditor::firstVisibleLine() const

@@ -22,6 +22,7 @@ class StatusPanels;
 
 namespace editor {
 
+class CaretReport;
 class DisplayLines;
 class ServerReadFence;
 
@@ -39,7 +40,7 @@ public:
     // Where the caret position goes: panels 1 and 2 of the status bar and
     // the position label. Nothing is reported until the label is attached.
     void attachPositionLabel(QLabel *label, platform::StatusPanels *statusBar);
-    QLabel *positionLabel() const { return m_positionLabel; }
+    QLabel *positionLabel() const;
 
     // Puts the caret's line and column in the panels and the label. Within
     // an event of the editor the update waits for the end of the event, so
@@ -137,10 +138,9 @@ private:
     friend class CaretUpdateBatch;
     friend class ColoringEditorAccessible;
 
-    // With `mayWait`, for rows counted in the background: a new guess of the
-    // line waits for the end of the interval since the last one shown.
-    void showCaretPosition(bool mayWait = false);
-    void showCountProgress();
+    // Shows the caret in the report now, or at the end of the event being
+    // handled. With `countProgressed`, for rows counted in the background.
+    void reportCaret(bool countProgressed);
     void keepPageColors();
     // Makes the scroll range reach the text's last row again when rows were
     // laid out after Qt worked it out.
@@ -161,8 +161,10 @@ private:
     const std::vector<TextSpan> &tagSpansOf(const QTextBlock &block);
     bool showsPageEndToolTip(const QPoint &at) const;
 
-    QPointer<QLabel> m_positionLabel;
-    QPointer<platform::StatusPanels> m_statusBar;
+    // First of the members: events reach the editor while the others are made.
+    int m_eventDepth = 0;      // events of this editor being handled
+    bool m_caretDirty = false; // an update waits for the end of the event
+    editor::CaretReport *m_caretReport = nullptr;
     QFont m_editorFont;
     QList<QKeySequence> m_menuShortcuts;
     bool m_nextUndoRedoes = false;
@@ -181,16 +183,6 @@ private:
     editor::DisplayLines *m_lines;
     editor::ServerReadFence *m_readFence;
 
-    int m_eventDepth = 0;      // events of this editor being handled
-    bool m_caretDirty = false; // an update waits for the end of the event
-    // What the panels show: the caret position and the count it was read from.
-    int m_shownPosition = -1;
-    quint64 m_shownRevision = 0;
-    int m_shownLine = 0;
-    int m_shownColumn = 0;
-    bool m_shownExact = true;
-    // Running from each guess shown; a guess from the count waits for it.
-    QTimer m_guessInterval;
     // The scroll range is checked once a scroll within Qt's update of it is over.
     QTimer m_rangeCheck;
     // The word being typed is checked once typing pauses: looking up each
@@ -200,7 +192,6 @@ private:
     int m_typedBlock = -1; // the paragraph typed in while m_typing
     void noteTyping(const QString &typed);
     void endTyping();
-    bool m_guessWaiting = false;
     QPointer<SpellChecker> m_spellChecker;
     bool m_spellCheckEnabled = true;
 };
