@@ -49,28 +49,30 @@ private slots:
         for (const QAction *menu : w.window->menuBar()->actions())
             titles << menu->text();
         QCOMPARE(titles, (QStringList{"Файл", "Правка", "Вставка", "Установки", "Помощь"}));
-        QCOMPARE(itemsOf(w.window->helpMenu), (QStringList{"О программе|F1"}));
-        QCOMPARE(itemsOf(w.window->fileMenu),
+        QCOMPARE(itemsOf(w.window->menus.help.menu), (QStringList{"О программе|F1"}));
+        QCOMPARE(itemsOf(w.window->menus.file.menu),
                  (QStringList{"Создать|Ctrl+N", "Открыть|Ctrl+O", "Сохранить|Ctrl+S", "Сохранить как...|", "-",
                               "Преобразовать...|F2", "-", "Выход|Alt+F4"}));
-        QCOMPARE(itemsOf(w.window->editMenu),
+        QCOMPARE(itemsOf(w.window->menus.edit.menu),
                  (QStringList{"Отменить|Ctrl+Z", "-", "Вырезать|Ctrl+X", "Копировать|Ctrl+C", "Вставить|Ctrl+V",
                               "Удалить|Ctrl+D", "-", "Найти...|Alt+F", "Найти далее|F3", "Заменить...|Alt+R", "-",
                               "Копировать весь текст в буфер|", "Очистить|", "Выделить все|Ctrl+A", "-",
                               "Обновить|F4"}));
-        QCOMPARE(itemsOf(w.window->insertMenu),
+        QCOMPARE(itemsOf(w.window->menus.insert.menu),
                  (QStringList{"Ссылка...|Ctrl+L", "Ссылка на пользователя...|Ctrl+U", "Ссылка на рубрику...|Ctrl+R",
                               "Ссылка на файл...|Ctrl+F", "-", "Рисунок...|Ctrl+I",
                               "Рисунок с размерами...|Ctrl+Alt+I", "Рисунок-ссылка...|Ctrl+Alt+L", "-",
                               "Бегущая строка...|", "Обрыв строки|Ctrl+Enter", "Цвет...|"}));
-        QCOMPARE(itemsOf(w.window->settingsMenu),
+        QCOMPARE(itemsOf(w.window->menus.settings.menu),
                  (QStringList{"Шрифт...|Alt+F", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
                               "Строка состояния|", "Проверка орфографии|"}));
-        QCOMPARE(itemsOf(w.window->editorContextMenu),
+        QCOMPARE(itemsOf(w.window->menus.editorContext.menu),
                  (QStringList{"Вырезать|", "Копировать|", "Вставить|", "-", "Найти...|", "-", "Обновить|",
                               "Использовать>", "Как ссылку|", "Как текст бегущей строки|", "-", "Отменить|"}));
         const QList<std::pair<QAction *, bool>> checks = {
-            {w.window->wordWrapAction, true}, {w.window->readOnlyAction, false}, {w.window->browserAction, true}, {w.window->statusBarAction, true}, {w.window->spellingAction, true}};
+            {w.window->menus.settings.wordWrap, true},  {w.window->menus.settings.readOnly, false},
+            {w.window->menus.settings.browser, true},   {w.window->menus.settings.statusBar, true},
+            {w.window->menus.settings.spelling, true}};
         for (const auto &[item, checked] : checks) {
             QVERIFY(item->isCheckable());
             QCOMPARE(item->isChecked(), checked);
@@ -104,9 +106,9 @@ private slots:
         w.select(4, 9);
         w.press(Qt::CTRL | Qt::Key_D);
         QCOMPARE(w.editor()->text(), QStringLiteral("keep"));
-        w.window->contextUndoAction->trigger();
+        w.window->menus.editorContext.undo->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("keep this"));
-        w.window->undoAction->trigger();
+        w.window->menus.edit.undo->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("keep"));
     }
 
@@ -134,22 +136,22 @@ private slots:
         TestWindow w;
         w.editor()->setText(QStringLiteral("abc"));
         w.select(1, 1);
-        w.window->copyWholeTextAction->trigger();
+        w.window->menus.edit.copyWholeText->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
         QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
         QVERIFY(!w.editor()->textCursor().hasSelection());
         QCOMPARE(w.editor()->textCursor().position(), 3);
 
         // Read-only: nothing is pasted, the whole text stays selected.
-        w.window->readOnlyAction->trigger();
-        w.window->copyWholeTextAction->trigger();
+        w.window->menus.settings.readOnly->trigger();
+        w.window->menus.edit.copyWholeText->trigger();
         QCOMPARE(w.editor()->textCursor().selectedText(), QStringLiteral("abc"));
 
         // An empty editor pastes what the clipboard held.
-        w.window->readOnlyAction->trigger();
-        w.window->clearAction->trigger();
+        w.window->menus.settings.readOnly->trigger();
+        w.window->menus.edit.clear->trigger();
         QApplication::clipboard()->setText(QStringLiteral("held"));
-        w.window->copyWholeTextAction->trigger();
+        w.window->menus.edit.copyWholeText->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("held"));
     }
 
@@ -157,8 +159,8 @@ private slots:
     {
         TestWindow w;
         w.editor()->setText(QStringLiteral("text"));
-        w.window->readOnlyAction->trigger();
-        QVERIFY(w.window->readOnlyAction->isChecked());
+        w.window->menus.settings.readOnly->trigger();
+        QVERIFY(w.window->menus.settings.readOnly->isChecked());
         QTest::keyClicks(w.editor(), QStringLiteral("x"));
         QApplication::clipboard()->setText(QStringLiteral("clip"));
         w.press(Qt::CTRL | Qt::Key_V);
@@ -166,43 +168,43 @@ private slots:
         w.press(Qt::CTRL | Qt::Key_D);
         w.press(Qt::CTRL | Qt::Key_X);
         QCOMPARE(w.editor()->text(), QStringLiteral("text"));
-        w.window->clearAction->trigger();
+        w.window->menus.edit.clear->trigger();
         QCOMPARE(w.editor()->text(), QString());
-        w.window->readOnlyAction->trigger();
+        w.window->menus.settings.readOnly->trigger();
         QVERIFY(!w.editor()->isReadOnly());
     }
 
     void viewSwitches()
     {
         TestWindow w;
-        w.window->wordWrapAction->trigger();
-        QVERIFY(!w.window->wordWrapAction->isChecked());
+        w.window->menus.settings.wordWrap->trigger();
+        QVERIFY(!w.window->menus.settings.wordWrap->isChecked());
         QCOMPARE(w.editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(w.editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        w.window->wordWrapAction->trigger();
-        QVERIFY(w.window->wordWrapAction->isChecked());
+        w.window->menus.settings.wordWrap->trigger();
+        QVERIFY(w.window->menus.settings.wordWrap->isChecked());
         QCOMPARE(w.editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(w.editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
         w.window->tabs->setCurrentWidget(w.window->browserTab);
-        w.window->browserAction->trigger();
+        w.window->menus.settings.browser->trigger();
         QVERIFY(!w.window->tabs->tabBar()->isVisible());
         QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
-        w.window->browserAction->trigger();
+        w.window->menus.settings.browser->trigger();
         QVERIFY(w.window->tabs->tabBar()->isVisible());
         QVERIFY(w.window->tabs->isTabVisible(w.window->tabs->indexOf(w.window->browserTab)));
         QCOMPARE(w.window->tabs->currentWidget(), w.window->editorTab);
 
-        w.window->statusBarAction->trigger();
+        w.window->menus.settings.statusBar->trigger();
         QVERIFY(!w.window->statusPanels->isVisible());
-        w.window->statusBarAction->trigger();
+        w.window->menus.settings.statusBar->trigger();
         QVERIFY(w.window->statusPanels->isVisible());
     }
 
     void fontDialogKeepsItsOwnFont()
     {
         TestWindow w;
-        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [](QFontDialog *dialog) {
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [](QFontDialog *dialog) {
             QCOMPARE(dialog->currentFont().pointSize(), 10);
             QFont chosen(QStringLiteral("DejaVu Sans Mono"));
             chosen.setPointSize(14);
@@ -212,7 +214,7 @@ private slots:
         }));
         QCOMPARE(w.editor()->editorFont().pointSize(), 14);
         QVERIFY(w.editor()->editorFont().bold());
-        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [](QFontDialog *dialog) {
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [](QFontDialog *dialog) {
             QCOMPARE(dialog->currentFont().pointSize(), 14);
             dialog->reject();
         }));
@@ -223,7 +225,7 @@ private slots:
     {
         TestWindow w;
         const QFont before = w.editor()->editorFont();
-        QVERIFY(withModal<QFontDialog>([&] { w.window->fontAction->trigger(); }, [&](QFontDialog *dialog) {
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [&](QFontDialog *dialog) {
             // The stored family may not be installed: the dialog shows the one on screen.
             QCOMPARE(QFontInfo(dialog->currentFont()).family(), QFontInfo(before).family());
             QCOMPARE(dialog->currentFont().pointSize(), before.pointSize());
@@ -239,11 +241,11 @@ private slots:
         TestWindow w;
         w.editor()->setText(QStringLiteral("abc"));
         w.select(0, 1);
-        w.window->contextCopyAction->trigger();
+        w.window->menus.editorContext.copy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a"));
-        w.window->contextCutAction->trigger();
+        w.window->menus.editorContext.cut->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("bc"));
-        w.window->contextPasteAction->trigger();
+        w.window->menus.editorContext.paste->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
     }
 };
