@@ -10,7 +10,84 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace {
+
+using MenuItemOf = std::function<QAction *(const app::WindowMenus &)>;
+
+struct MenuItemRow
+{
+    const char *name;
+    const char *menu;
+    MenuItemOf item;
+};
+
+// Every item the window's menus hold, by the object name it is found by and
+// the object name of the menu it sits in.
+QList<MenuItemRow> menuItemRows()
+{
+    using M = const app::WindowMenus &;
+    return {
+        {"newAction", "fileMenu", [](M m) { return m.file.newDocument; }},
+        {"openAction", "fileMenu", [](M m) { return m.file.open; }},
+        {"saveAction", "fileMenu", [](M m) { return m.file.save; }},
+        {"saveAsAction", "fileMenu", [](M m) { return m.file.saveAs; }},
+        {"convertAction", "fileMenu", [](M m) { return m.file.convert; }},
+        {"exitAction", "fileMenu", [](M m) { return m.file.exit; }},
+        {"undoAction", "editMenu", [](M m) { return m.edit.undo; }},
+        {"cutAction", "editMenu", [](M m) { return m.edit.cut; }},
+        {"copyAction", "editMenu", [](M m) { return m.edit.copy; }},
+        {"pasteAction", "editMenu", [](M m) { return m.edit.paste; }},
+        {"deleteAction", "editMenu", [](M m) { return m.edit.deleteSelection; }},
+        {"findAction", "editMenu", [](M m) { return m.edit.find; }},
+        {"findNextAction", "editMenu", [](M m) { return m.edit.findNext; }},
+        {"replaceAction", "editMenu", [](M m) { return m.edit.replace; }},
+        {"copyWholeTextAction", "editMenu", [](M m) { return m.edit.copyWholeText; }},
+        {"clearAction", "editMenu", [](M m) { return m.edit.clear; }},
+        {"selectAllAction", "editMenu", [](M m) { return m.edit.selectAll; }},
+        {"refreshAction", "editMenu", [](M m) { return m.edit.refresh; }},
+        {"insertLinkAction", "insertMenu", [](M m) { return m.insert.link; }},
+        {"insertUserLinkAction", "insertMenu", [](M m) { return m.insert.userLink; }},
+        {"insertSectionLinkAction", "insertMenu", [](M m) { return m.insert.sectionLink; }},
+        {"insertFileLinkAction", "insertMenu", [](M m) { return m.insert.fileLink; }},
+        {"insertPictureAction", "insertMenu", [](M m) { return m.insert.picture; }},
+        {"insertSizedPictureAction", "insertMenu", [](M m) { return m.insert.sizedPicture; }},
+        {"insertPictureLinkAction", "insertMenu", [](M m) { return m.insert.pictureLink; }},
+        {"insertRunningLineAction", "insertMenu", [](M m) { return m.insert.runningLine; }},
+        {"insertLineBreakAction", "insertMenu", [](M m) { return m.insert.lineBreak; }},
+        {"insertColorAction", "insertMenu", [](M m) { return m.insert.color; }},
+        {"fontAction", "settingsMenu", [](M m) { return m.settings.font; }},
+        {"wordWrapAction", "settingsMenu", [](M m) { return m.settings.wordWrap; }},
+        {"readOnlyAction", "settingsMenu", [](M m) { return m.settings.readOnly; }},
+        {"browserAction", "settingsMenu", [](M m) { return m.settings.browser; }},
+        {"statusBarAction", "settingsMenu", [](M m) { return m.settings.statusBar; }},
+        {"spellingAction", "settingsMenu", [](M m) { return m.settings.spelling; }},
+        {"aboutAction", "helpMenu", [](M m) { return m.help.about; }},
+        {"contextCutAction", "editorContextMenu", [](M m) { return m.editorContext.cut; }},
+        {"contextCopyAction", "editorContextMenu", [](M m) { return m.editorContext.copy; }},
+        {"contextPasteAction", "editorContextMenu", [](M m) { return m.editorContext.paste; }},
+        {"contextFindAction", "editorContextMenu", [](M m) { return m.editorContext.find; }},
+        {"contextRefreshAction", "editorContextMenu", [](M m) { return m.editorContext.refresh; }},
+        {"useAsLinkAction", "useSelectionMenu", [](M m) { return m.editorContext.useSelection.asLink; }},
+        {"useAsRunningLineAction", "useSelectionMenu",
+         [](M m) { return m.editorContext.useSelection.asRunningLine; }},
+        {"contextUndoAction", "editorContextMenu", [](M m) { return m.editorContext.undo; }},
+    };
+}
+
+// The commands of a menu and its sub-menus: no separators, no sub-menu items.
+QList<QAction *> commandsOf(const QMenu *menu)
+{
+    QList<QAction *> commands;
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            commands << commandsOf(action->menu());
+        else if (!action->isSeparator())
+            commands << action;
+    }
+    return commands;
+}
 
 // "Caption|shortcut" for every item of a menu, "-" for separators and
 // "Caption>" for a sub-menu followed by its items.
@@ -36,6 +113,8 @@ QStringList itemsOf(const QMenu *menu)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MenuItemOf)
 
 class EditCommandsTest : public QObject
 {
@@ -77,6 +156,44 @@ private slots:
             QVERIFY(item->isCheckable());
             QCOMPARE(item->isChecked(), checked);
         }
+    }
+
+    void menuItemsAreTheCommandsTheirMenusShow_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<MenuItemOf>("item");
+        for (const MenuItemRow &row : menuItemRows())
+            QTest::newRow(row.name) << QString::fromLatin1(row.menu) << row.item;
+    }
+
+    void menuItemsAreTheCommandsTheirMenusShow()
+    {
+        QFETCH(QString, menu);
+        QFETCH(MenuItemOf, item);
+        TestWindow w(false);
+        QAction *action = item(w.window->menus);
+        QVERIFY(action);
+        QCOMPARE(action->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        const auto *shownIn = w.window->findChild<QMenu *>(menu);
+        QVERIFY(shownIn);
+        QVERIFY(shownIn->actions().contains(action));
+    }
+
+    // Each command of the menu bar's menus and of the editor's context menu
+    // is held by the window's menus, once.
+    void everyMenuCommandIsReachable()
+    {
+        TestWindow w(false);
+        const app::WindowMenus &menus = w.window->menus;
+        QList<QAction *> shown;
+        for (const QMenu *menu : {menus.file.menu, menus.edit.menu, menus.insert.menu, menus.settings.menu,
+                                  menus.help.menu, menus.editorContext.menu})
+            shown << commandsOf(menu);
+        QList<QAction *> held;
+        for (const MenuItemRow &row : menuItemRows())
+            held << row.item(menus);
+        QCOMPARE(held, shown);
+        QCOMPARE(menus.editorContext.useSelection.menu->menuAction()->text(), QStringLiteral("Использовать"));
     }
 
     void altFRunsFindNeverFont()
