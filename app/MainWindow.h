@@ -58,8 +58,10 @@ public:
     QString settingsPath() const { return m_settingsPath; }
 
     editor::ColoringEditor *pageEditor = nullptr;
+    // The status bar, and the never shown label that receives the caret position.
     platform::StatusPanels *statusPanels = nullptr;
     QLabel *caretPositionLabel = nullptr;
+    // The editor's and the browser's tabs; the keyword sheet has none.
     QTabWidget *tabs = nullptr;
     QWidget *syntaxTab = nullptr;
     QWidget *editorTab = nullptr;
