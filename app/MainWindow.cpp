@@ -144,18 +144,18 @@ MainWindow::~MainWindow()
 
 void MainWindow::createDialogs()
 {
-    linkDialog = std::make_unique<LinkDialog>();
-    pictureDialog = std::make_unique<PictureDialog>();
-    sizedPictureDialog = std::make_unique<SizedPictureDialog>();
-    pictureLinkDialog = std::make_unique<PictureLinkDialog>();
-    runningLineDialog = std::make_unique<RunningLineDialog>();
-    aboutDialog = std::make_unique<AboutDialog>();
-    conversionDialog = std::make_unique<ConversionDialog>();
-    connect(linkDialog.get(), &LinkDialog::insertTag, this, &MainWindow::insertTag);
-    connect(pictureDialog.get(), &PictureDialog::insertTag, this, &MainWindow::insertTag);
-    connect(sizedPictureDialog.get(), &SizedPictureDialog::insertTag, this, &MainWindow::insertTag);
-    connect(pictureLinkDialog.get(), &PictureLinkDialog::insertTag, this, &MainWindow::insertTag);
-    connect(runningLineDialog.get(), &RunningLineDialog::insertTag, this, &MainWindow::insertTag);
+    dialogs.link = std::make_unique<LinkDialog>();
+    dialogs.picture = std::make_unique<PictureDialog>();
+    dialogs.sizedPicture = std::make_unique<SizedPictureDialog>();
+    dialogs.pictureLink = std::make_unique<PictureLinkDialog>();
+    dialogs.runningLine = std::make_unique<RunningLineDialog>();
+    dialogs.about = std::make_unique<AboutDialog>();
+    dialogs.conversion = std::make_unique<ConversionDialog>();
+    connect(dialogs.link.get(), &LinkDialog::insertTag, this, &MainWindow::insertTag);
+    connect(dialogs.picture.get(), &PictureDialog::insertTag, this, &MainWindow::insertTag);
+    connect(dialogs.sizedPicture.get(), &SizedPictureDialog::insertTag, this, &MainWindow::insertTag);
+    connect(dialogs.pictureLink.get(), &PictureLinkDialog::insertTag, this, &MainWindow::insertTag);
+    connect(dialogs.runningLine.get(), &RunningLineDialog::insertTag, this, &MainWindow::insertTag);
 }
 
 QString MainWindow::defaultSettingsPath()
@@ -254,110 +254,171 @@ QAction *MainWindow::addItem(QMenu *menu, const char *name, const QString &capti
 
 void MainWindow::createMenus()
 {
-    fileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
-    fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    newAction = addItem(fileMenu, "newAction", QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::newDocument);
-    openAction = addItem(fileMenu, "openAction", QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::chooseAndOpenDocument);
-    saveAction = addItem(fileMenu, "saveAction", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveDocument);
-    saveAsAction = addItem(fileMenu, "saveAsAction", QStringLiteral("Сохранить как..."), {}, &MainWindow::saveDocumentAs);
-    fileMenu->addSeparator();
-    convertAction = addItem(fileMenu, "convertAction", QStringLiteral("Преобразовать..."), QKeySequence(Qt::Key_F2), &MainWindow::convertPage);
-    fileMenu->addSeparator();
-    exitAction = addItem(fileMenu, "exitAction", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &MainWindow::exitProgram);
+    createFileMenu();
+    createEditMenu();
+    createInsertMenu();
+    createSettingsMenu();
+    createHelpMenu();
+    new platform::FirstItemTakesSharedKeys(menuBar());
+}
 
-    editMenu = menuBar()->addMenu(QStringLiteral("Правка"));
-    editMenu->setObjectName(QStringLiteral("editMenu"));
-    undoAction = addItem(editMenu, "undoAction", QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undoEdit);
-    editMenu->addSeparator();
-    cutAction = addItem(editMenu, "cutAction", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X), &MainWindow::cutSelection);
-    copyAction = addItem(editMenu, "copyAction", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), &MainWindow::copySelection);
-    pasteAction = addItem(editMenu, "pasteAction", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V), &MainWindow::pasteClipboard);
-    deleteAction = addItem(editMenu, "deleteAction", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::deleteSelection);
-    editMenu->addSeparator();
-    findAction = addItem(editMenu, "findAction", QStringLiteral("Найти..."), QKeySequence(Qt::ALT | Qt::Key_F), &MainWindow::showFind);
-    findNextAction = addItem(editMenu, "findNextAction", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
-                        &MainWindow::findNext);
-    replaceAction = addItem(editMenu, "replaceAction", QStringLiteral("Заменить..."), QKeySequence(Qt::ALT | Qt::Key_R),
-                       &MainWindow::showReplace);
-    editMenu->addSeparator();
-    copyWholeTextAction = addItem(editMenu, "copyWholeTextAction", QStringLiteral("Копировать весь текст в буфер"), {}, &MainWindow::copyWholeText);
-    clearAction = addItem(editMenu, "clearAction", QStringLiteral("Очистить"), {}, &MainWindow::clearText);
-    selectAllAction = addItem(editMenu, "selectAllAction", QStringLiteral("Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A),
-                         &MainWindow::selectAllText);
-    editMenu->addSeparator();
-    refreshAction = addItem(editMenu, "refreshAction", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F4), &MainWindow::refreshEditor);
+void MainWindow::createFileMenu()
+{
+    FileMenu &file = menus.file;
+    file.menu = menuBar()->addMenu(QStringLiteral("Файл"));
+    file.menu->setObjectName(QStringLiteral("fileMenu"));
+    file.newDocument = addItem(file.menu, "newAction", QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                               &MainWindow::newDocument);
+    file.open = addItem(file.menu, "openAction", QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                        &MainWindow::chooseAndOpenDocument);
+    file.save = addItem(file.menu, "saveAction", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        &MainWindow::saveDocument);
+    file.saveAs = addItem(file.menu, "saveAsAction", QStringLiteral("Сохранить как..."), {},
+                          &MainWindow::saveDocumentAs);
+    file.menu->addSeparator();
+    file.convert = addItem(file.menu, "convertAction", QStringLiteral("Преобразовать..."), QKeySequence(Qt::Key_F2),
+                           &MainWindow::convertPage);
+    file.menu->addSeparator();
+    file.exit = addItem(file.menu, "exitAction", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4),
+                        &MainWindow::exitProgram);
+}
 
-    insertMenu = menuBar()->addMenu(QStringLiteral("Вставка"));
-    insertMenu->setObjectName(QStringLiteral("insertMenu"));
-    insertLinkAction = addItem(insertMenu, "insertLinkAction", QStringLiteral("Ссылка..."), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::insertLink);
-    insertUserLinkAction = addItem(insertMenu, "insertUserLinkAction", QStringLiteral("Ссылка на пользователя..."), QKeySequence(Qt::CTRL | Qt::Key_U),
-                  &MainWindow::insertUserLink);
-    insertSectionLinkAction = addItem(insertMenu, "insertSectionLinkAction", QStringLiteral("Ссылка на рубрику..."), QKeySequence(Qt::CTRL | Qt::Key_R),
-                  &MainWindow::insertSectionLink);
-    insertFileLinkAction = addItem(insertMenu, "insertFileLinkAction", QStringLiteral("Ссылка на файл..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-                  &MainWindow::insertFileLink);
-    insertMenu->addSeparator();
-    insertPictureAction = addItem(insertMenu, "insertPictureAction", QStringLiteral("Рисунок..."), QKeySequence(Qt::CTRL | Qt::Key_I), &MainWindow::insertPicture);
-    insertSizedPictureAction = addItem(insertMenu, "insertSizedPictureAction", QStringLiteral("Рисунок с размерами..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
-                 &MainWindow::insertSizedPicture);
-    insertPictureLinkAction = addItem(insertMenu, "insertPictureLinkAction", QStringLiteral("Рисунок-ссылка..."), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L),
-                 &MainWindow::insertPictureLink);
-    insertMenu->addSeparator();
-    insertRunningLineAction = addItem(insertMenu, "insertRunningLineAction", QStringLiteral("Бегущая строка..."), {}, &MainWindow::insertRunningLine);
+void MainWindow::createEditMenu()
+{
+    EditMenu &edit = menus.edit;
+    edit.menu = menuBar()->addMenu(QStringLiteral("Правка"));
+    edit.menu->setObjectName(QStringLiteral("editMenu"));
+    edit.undo = addItem(edit.menu, "undoAction", QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                        &MainWindow::undoEdit);
+    edit.menu->addSeparator();
+    edit.cut = addItem(edit.menu, "cutAction", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                       &MainWindow::cutSelection);
+    edit.copy = addItem(edit.menu, "copyAction", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                        &MainWindow::copySelection);
+    edit.paste = addItem(edit.menu, "pasteAction", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                         &MainWindow::pasteClipboard);
+    edit.deleteSelection = addItem(edit.menu, "deleteAction", QStringLiteral("Удалить"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::deleteSelection);
+    edit.menu->addSeparator();
+    edit.find = addItem(edit.menu, "findAction", QStringLiteral("Найти..."), QKeySequence(Qt::ALT | Qt::Key_F),
+                        &MainWindow::showFind);
+    edit.findNext = addItem(edit.menu, "findNextAction", QStringLiteral("Найти далее"), QKeySequence(Qt::Key_F3),
+                            &MainWindow::findNext);
+    edit.replace = addItem(edit.menu, "replaceAction", QStringLiteral("Заменить..."), QKeySequence(Qt::ALT | Qt::Key_R),
+                           &MainWindow::showReplace);
+    edit.menu->addSeparator();
+    edit.copyWholeText = addItem(edit.menu, "copyWholeTextAction", QStringLiteral("Копировать весь текст в буфер"), {},
+                                 &MainWindow::copyWholeText);
+    edit.clear = addItem(edit.menu, "clearAction", QStringLiteral("Очистить"), {}, &MainWindow::clearText);
+    edit.selectAll = addItem(edit.menu, "selectAllAction", QStringLiteral("Выделить все"),
+                             QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::selectAllText);
+    edit.menu->addSeparator();
+    edit.refresh = addItem(edit.menu, "refreshAction", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F4),
+                           &MainWindow::refreshEditor);
+}
+
+void MainWindow::createInsertMenu()
+{
+    InsertMenu &insert = menus.insert;
+    insert.menu = menuBar()->addMenu(QStringLiteral("Вставка"));
+    insert.menu->setObjectName(QStringLiteral("insertMenu"));
+    insert.link = addItem(insert.menu, "insertLinkAction", QStringLiteral("Ссылка..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::insertLink);
+    insert.userLink = addItem(insert.menu, "insertUserLinkAction", QStringLiteral("Ссылка на пользователя..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_U), &MainWindow::insertUserLink);
+    insert.sectionLink = addItem(insert.menu, "insertSectionLinkAction", QStringLiteral("Ссылка на рубрику..."),
+                                 QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::insertSectionLink);
+    insert.fileLink = addItem(insert.menu, "insertFileLinkAction", QStringLiteral("Ссылка на файл..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_F), &MainWindow::insertFileLink);
+    insert.menu->addSeparator();
+    insert.picture = addItem(insert.menu, "insertPictureAction", QStringLiteral("Рисунок..."),
+                             QKeySequence(Qt::CTRL | Qt::Key_I), &MainWindow::insertPicture);
+    insert.sizedPicture = addItem(insert.menu, "insertSizedPictureAction", QStringLiteral("Рисунок с размерами..."),
+                                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &MainWindow::insertSizedPicture);
+    insert.pictureLink = addItem(insert.menu, "insertPictureLinkAction", QStringLiteral("Рисунок-ссылка..."),
+                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), &MainWindow::insertPictureLink);
+    insert.menu->addSeparator();
+    insert.runningLine = addItem(insert.menu, "insertRunningLineAction", QStringLiteral("Бегущая строка..."), {},
+                                 &MainWindow::insertRunningLine);
     // Both Enter keys break the line. The menu shows the first key, named as
     // the member reads it on the keyboard ("Enter", not Qt's "Return").
-    insertLineBreakAction = addItem(insertMenu, "insertLineBreakAction", QStringLiteral("Обрыв строки"), {}, &MainWindow::insertLineBreak);
-    insertLineBreakAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    insertColorAction = addItem(insertMenu, "insertColorAction", QStringLiteral("Цвет..."), {}, &MainWindow::insertColor);
+    insert.lineBreak = addItem(insert.menu, "insertLineBreakAction", QStringLiteral("Обрыв строки"), {},
+                               &MainWindow::insertLineBreak);
+    insert.lineBreak->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    insert.color = addItem(insert.menu, "insertColorAction", QStringLiteral("Цвет..."), {}, &MainWindow::insertColor);
+}
 
-    settingsMenu = menuBar()->addMenu(QStringLiteral("Установки"));
-    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+void MainWindow::createSettingsMenu()
+{
+    SettingsMenu &settings = menus.settings;
+    settings.menu = menuBar()->addMenu(QStringLiteral("Установки"));
+    settings.menu->setObjectName(QStringLiteral("settingsMenu"));
     // Alt+F is Find's as well; Find, the first item in menu order with it,
-    // always takes the key (FirstItemTakesSharedKeys below).
-    fontAction = addItem(settingsMenu, "fontAction", QStringLiteral("Шрифт..."), QKeySequence(Qt::ALT | Qt::Key_F), &MainWindow::chooseFont);
-    wordWrapAction = addItem(settingsMenu, "wordWrapAction", QStringLiteral("Перенос по словам"), {}, &MainWindow::toggleWordWrap);
-    readOnlyAction = addItem(settingsMenu, "readOnlyAction", QStringLiteral("Только чтение"), {}, &MainWindow::toggleReadOnly);
-    settingsMenu->addSeparator();
-    browserAction = addItem(settingsMenu, "browserAction", QStringLiteral("Браузер"), {}, &MainWindow::toggleBrowser);
-    statusBarAction = addItem(settingsMenu, "statusBarAction", QStringLiteral("Строка состояния"), {}, &MainWindow::toggleStatusBar);
-    spellingAction = addItem(settingsMenu, "spellingAction", QStringLiteral("Проверка орфографии"), {}, &MainWindow::toggleSpelling);
-    settingsMenu->setToolTipsVisible(true);
-    helpMenu = menuBar()->addMenu(QStringLiteral("Помощь"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("О программе"), QKeySequence(Qt::Key_F1), &MainWindow::showAbout);
+    // always takes the key (FirstItemTakesSharedKeys in createMenus()).
+    settings.font = addItem(settings.menu, "fontAction", QStringLiteral("Шрифт..."), QKeySequence(Qt::ALT | Qt::Key_F),
+                            &MainWindow::chooseFont);
+    settings.wordWrap = addItem(settings.menu, "wordWrapAction", QStringLiteral("Перенос по словам"), {},
+                                &MainWindow::toggleWordWrap);
+    settings.readOnly = addItem(settings.menu, "readOnlyAction", QStringLiteral("Только чтение"), {},
+                                &MainWindow::toggleReadOnly);
+    settings.menu->addSeparator();
+    settings.browser = addItem(settings.menu, "browserAction", QStringLiteral("Браузер"), {},
+                               &MainWindow::toggleBrowser);
+    settings.statusBar = addItem(settings.menu, "statusBarAction", QStringLiteral("Строка состояния"), {},
+                                 &MainWindow::toggleStatusBar);
+    settings.spelling = addItem(settings.menu, "spellingAction", QStringLiteral("Проверка орфографии"), {},
+                                &MainWindow::toggleSpelling);
+    settings.menu->setToolTipsVisible(true);
 
-    for (QAction *item : {wordWrapAction, readOnlyAction, browserAction, statusBarAction, spellingAction})
+    for (QAction *item :
+         {settings.wordWrap, settings.readOnly, settings.browser, settings.statusBar, settings.spelling})
         item->setCheckable(true);
-    spellingAction->setChecked(true);
-    wordWrapAction->setChecked(true);
-    browserAction->setChecked(true);
-    statusBarAction->setChecked(true);
-    new platform::FirstItemTakesSharedKeys(menuBar());
+    settings.spelling->setChecked(true);
+    settings.wordWrap->setChecked(true);
+    settings.browser->setChecked(true);
+    settings.statusBar->setChecked(true);
+}
+
+void MainWindow::createHelpMenu()
+{
+    HelpMenu &help = menus.help;
+    help.menu = menuBar()->addMenu(QStringLiteral("Помощь"));
+    help.menu->setObjectName(QStringLiteral("helpMenu"));
+    help.about = addItem(help.menu, "aboutAction", QStringLiteral("О программе"), QKeySequence(Qt::Key_F1),
+                         &MainWindow::showAbout);
 }
 
 void MainWindow::createEditorPopupMenu()
 {
-    editorContextMenu = new QMenu(this);
-    editorContextMenu->setObjectName(QStringLiteral("editorContextMenu"));
-    contextCutAction = addItem(editorContextMenu, "contextCutAction", QStringLiteral("Вырезать"), {}, &MainWindow::cutSelection);
-    contextCopyAction = addItem(editorContextMenu, "contextCopyAction", QStringLiteral("Копировать"), {}, &MainWindow::copySelection);
-    contextPasteAction = addItem(editorContextMenu, "contextPasteAction", QStringLiteral("Вставить"), {}, &MainWindow::pasteClipboard);
-    editorContextMenu->addSeparator();
-    contextFindAction = addItem(editorContextMenu, "contextFindAction", QStringLiteral("Найти..."), {}, &MainWindow::showFind);
-    editorContextMenu->addSeparator();
-    contextRefreshAction = addItem(editorContextMenu, "contextRefreshAction", QStringLiteral("Обновить"), {}, &MainWindow::refreshEditor);
-    useSelectionMenu = editorContextMenu->addMenu(QStringLiteral("Использовать"));
-    useSelectionMenu->setObjectName(QStringLiteral("useSelectionMenu"));
-    useAsLinkAction = addItem(useSelectionMenu, "useAsLinkAction", QStringLiteral("Как ссылку"), {}, &MainWindow::insertLink);
-    useAsRunningLineAction = addItem(useSelectionMenu, "useAsRunningLineAction", QStringLiteral("Как текст бегущей строки"), {}, &MainWindow::insertRunningLine);
-    editorContextMenu->addSeparator();
-    contextUndoAction = addItem(editorContextMenu, "contextUndoAction", QStringLiteral("Отменить"), {}, &MainWindow::undoEdit);
+    EditorContextMenu &context = menus.editorContext;
+    context.menu = new QMenu(this);
+    context.menu->setObjectName(QStringLiteral("editorContextMenu"));
+    context.cut = addItem(context.menu, "contextCutAction", QStringLiteral("Вырезать"), {}, &MainWindow::cutSelection);
+    context.copy = addItem(context.menu, "contextCopyAction", QStringLiteral("Копировать"), {},
+                           &MainWindow::copySelection);
+    context.paste = addItem(context.menu, "contextPasteAction", QStringLiteral("Вставить"), {},
+                            &MainWindow::pasteClipboard);
+    context.menu->addSeparator();
+    context.find = addItem(context.menu, "contextFindAction", QStringLiteral("Найти..."), {}, &MainWindow::showFind);
+    context.menu->addSeparator();
+    context.refresh = addItem(context.menu, "contextRefreshAction", QStringLiteral("Обновить"), {},
+                              &MainWindow::refreshEditor);
+    UseSelectionMenu &useSelection = context.useSelection;
+    useSelection.menu = context.menu->addMenu(QStringLiteral("Использовать"));
+    useSelection.menu->setObjectName(QStringLiteral("useSelectionMenu"));
+    useSelection.asLink = addItem(useSelection.menu, "useAsLinkAction", QStringLiteral("Как ссылку"), {},
+                                  &MainWindow::insertLink);
+    useSelection.asRunningLine = addItem(useSelection.menu, "useAsRunningLineAction",
+                                         QStringLiteral("Как текст бегущей строки"), {},
+                                         &MainWindow::insertRunningLine);
+    context.menu->addSeparator();
+    context.undo = addItem(context.menu, "contextUndoAction", QStringLiteral("Отменить"), {}, &MainWindow::undoEdit);
 
     pageEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pageEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         pageEditor->setFocus();
         addSpellingItems(at);
-        editorContextMenu->popup(pageEditor->mapToGlobal(at));
+        menus.editorContext.menu->popup(pageEditor->mapToGlobal(at));
     });
 }
 
@@ -417,15 +478,15 @@ void MainWindow::loadSettings()
     if (!m_placedByCompositor)
         setOuterBounds(placeOnScreens(outerBounds(), freeScreenAreas()));
 
-    readOnlyAction->setChecked(flag(ReadOnlySetting));
-    applyReadOnly(readOnlyAction->isChecked());
-    statusBarAction->setChecked(flag(StatusBarSetting));
-    statusPanels->setVisible(statusBarAction->isChecked());
-    wordWrapAction->setChecked(flag(WordWrapSetting));
-    applyWordWrap(wordWrapAction->isChecked());
-    browserAction->setChecked(flag(BrowserSetting));
-    applyBrowserTabs(browserAction->isChecked());
-    spellingAction->setChecked(flag(SpellingSetting));
+    menus.settings.readOnly->setChecked(flag(ReadOnlySetting));
+    applyReadOnly(menus.settings.readOnly->isChecked());
+    menus.settings.statusBar->setChecked(flag(StatusBarSetting));
+    statusPanels->setVisible(menus.settings.statusBar->isChecked());
+    menus.settings.wordWrap->setChecked(flag(WordWrapSetting));
+    applyWordWrap(menus.settings.wordWrap->isChecked());
+    menus.settings.browser->setChecked(flag(BrowserSetting));
+    applyBrowserTabs(menus.settings.browser->isChecked());
+    menus.settings.spelling->setChecked(flag(SpellingSetting));
     toggleSpelling();
 
     QFont font = pageEditor->editorFont();
@@ -452,13 +513,13 @@ void MainWindow::saveSettings()
         EncodeSettingInteger(bounds.width()),
         EncodeSettingInteger(bounds.top()),
         EncodeSettingInteger(bounds.height()),
-        EncodeSettingFlag(readOnlyAction->isChecked()),
-        EncodeSettingFlag(statusBarAction->isChecked()),
-        EncodeSettingFlag(wordWrapAction->isChecked()),
-        EncodeSettingFlag(browserAction->isChecked()),
+        EncodeSettingFlag(menus.settings.readOnly->isChecked()),
+        EncodeSettingFlag(menus.settings.statusBar->isChecked()),
+        EncodeSettingFlag(menus.settings.wordWrap->isChecked()),
+        EncodeSettingFlag(menus.settings.browser->isChecked()),
         platform::toCp1251(font.family()),
         EncodeSettingInteger(font.pointSize()),
-        EncodeSettingFlag(spellingAction->isChecked()),
+        EncodeSettingFlag(menus.settings.spelling->isChecked()),
     };
     if (!WriteSettingsFile(values, path))
         platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(m_settingsPath));
@@ -483,7 +544,7 @@ void MainWindow::refreshOnF4Release(int key)
 
 void MainWindow::showAbout()
 {
-    aboutDialog->exec();
+    dialogs.about->exec();
 }
 
 QRect MainWindow::outerBounds() const

@@ -8,22 +8,14 @@
 #include <QMainWindow>
 
 #include "app/ProgramFolders.h"
+#include "app/WindowDialogs.h"
+#include "app/WindowMenus.h"
 
 #include <memory>
 
-class QAction;
 class QLabel;
 class QListWidget;
-class QMenu;
 class QTabWidget;
-
-class AboutDialog;
-class ConversionDialog;
-class PictureDialog;
-class PictureLinkDialog;
-class SizedPictureDialog;
-class LinkDialog;
-class RunningLineDialog;
 
 namespace editor {
 class ColoringEditor;
@@ -66,72 +58,18 @@ public:
     QString settingsPath() const { return m_settingsPath; }
 
     editor::ColoringEditor *pageEditor = nullptr;
+    // The status bar, and the never shown label that receives the caret position.
     platform::StatusPanels *statusPanels = nullptr;
     QLabel *caretPositionLabel = nullptr;
+    // The editor's and the browser's tabs; the keyword sheet has none.
     QTabWidget *tabs = nullptr;
     QWidget *syntaxTab = nullptr;
     QWidget *editorTab = nullptr;
     QWidget *browserTab = nullptr;
     QListWidget *keywordList = nullptr;
 
-    QMenu *fileMenu = nullptr;
-    QAction *newAction = nullptr;
-    QAction *openAction = nullptr;
-    QAction *saveAction = nullptr;
-    QAction *saveAsAction = nullptr;
-    QAction *convertAction = nullptr;
-    QAction *exitAction = nullptr;
-
-    QMenu *editMenu = nullptr;
-    QAction *undoAction = nullptr;
-    QAction *cutAction = nullptr;
-    QAction *copyAction = nullptr;
-    QAction *pasteAction = nullptr;
-    QAction *deleteAction = nullptr;
-    QAction *findAction = nullptr;
-    QAction *findNextAction = nullptr;
-    QAction *replaceAction = nullptr;
-    QAction *copyWholeTextAction = nullptr;
-    QAction *clearAction = nullptr;
-    QAction *selectAllAction = nullptr;
-    QAction *refreshAction = nullptr;
-
-    QMenu *insertMenu = nullptr;
-    QAction *insertLinkAction = nullptr;
-    QAction *insertUserLinkAction = nullptr;
-    QAction *insertSectionLinkAction = nullptr;
-    QAction *insertFileLinkAction = nullptr;
-    QAction *insertPictureAction = nullptr;
-    QAction *insertSizedPictureAction = nullptr;
-    QAction *insertPictureLinkAction = nullptr;
-    QAction *insertRunningLineAction = nullptr;
-    QAction *insertLineBreakAction = nullptr;
-    QAction *insertColorAction = nullptr;
-
-    QMenu *settingsMenu = nullptr;
-    QAction *fontAction = nullptr;
-    QAction *wordWrapAction = nullptr;
-    QAction *readOnlyAction = nullptr;
-    QAction *browserAction = nullptr;
-    QAction *statusBarAction = nullptr;
-    QAction *spellingAction = nullptr;
-
-    QMenu *helpMenu = nullptr;
-    QAction *aboutAction = nullptr;
-
-    QMenu *editorContextMenu = nullptr;
-    QAction *contextCutAction = nullptr;
-    QAction *contextCopyAction = nullptr;
-    QAction *contextPasteAction = nullptr;
-    QAction *contextFindAction = nullptr;
-    QAction *contextRefreshAction = nullptr;
-    QMenu *useSelectionMenu = nullptr;
-    QAction *useAsLinkAction = nullptr;
-    QAction *useAsRunningLineAction = nullptr;
-    QAction *contextUndoAction = nullptr;
-    // The spelling items at the top of the context menu, made for the
-    // misspelt word it was opened on.
-    QList<QAction *> spellingContextItems;
+    // The menu bar's menus and the editor's context menu, with their items.
+    WindowMenus menus;
 
     // The spelling check, its engine loading on a worker thread.
     editor::SpellChecker *spellChecker = nullptr;
@@ -141,14 +79,8 @@ public:
     // The member's word list, beside the settings file; empty without one.
     QString personalWordsPath() const;
 
-    // The dialogs, created once after the window, in this order.
-    std::unique_ptr<LinkDialog> linkDialog;
-    std::unique_ptr<PictureDialog> pictureDialog;
-    std::unique_ptr<SizedPictureDialog> sizedPictureDialog;
-    std::unique_ptr<PictureLinkDialog> pictureLinkDialog;
-    std::unique_ptr<RunningLineDialog> runningLineDialog;
-    std::unique_ptr<AboutDialog> aboutDialog;
-    std::unique_ptr<ConversionDialog> conversionDialog;
+    // The dialogs, created once after the window.
+    WindowDialogs dialogs;
 
     // Find (with Find next) and Replace, each with its own texts and options.
     FindReplace *finder = nullptr;
@@ -188,6 +120,11 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createFileMenu();
+    void createEditMenu();
+    void createInsertMenu();
+    void createSettingsMenu();
+    void createHelpMenu();
     void createEditorPopupMenu();
     void createDialogs();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,

@@ -134,7 +134,7 @@ void MainWindow::convertPage()
 {
     const std::string page = markup::JoinPageLines(
         [this](int line) { return platform::toCp1251(pageEditor->lineText(line)); });
-    conversionDialog->showResult(platform::fromCp1251(page));
+    dialogs.conversion->showResult(platform::fromCp1251(page));
 }
 
 void MainWindow::exitProgram()

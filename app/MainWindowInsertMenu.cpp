@@ -51,7 +51,7 @@ void MainWindow::promptForTag(const QString &caption, const QString &prompt,
 
 void MainWindow::insertLink()
 {
-    linkDialog->openFor(selectedText());
+    dialogs.link->openFor(selectedText());
 }
 
 void MainWindow::insertUserLink()
@@ -71,22 +71,22 @@ void MainWindow::insertFileLink()
 
 void MainWindow::insertPicture()
 {
-    pictureDialog->openFor(selectedText());
+    dialogs.picture->openFor(selectedText());
 }
 
 void MainWindow::insertSizedPicture()
 {
-    sizedPictureDialog->openFor(selectedText());
+    dialogs.sizedPicture->openFor(selectedText());
 }
 
 void MainWindow::insertPictureLink()
 {
-    pictureLinkDialog->openFor(selectedText());
+    dialogs.pictureLink->openFor(selectedText());
 }
 
 void MainWindow::insertRunningLine()
 {
-    runningLineDialog->openFor(selectedText());
+    dialogs.runningLine->openFor(selectedText());
 }
 
 void MainWindow::insertLineBreak()

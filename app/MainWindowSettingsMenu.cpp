@@ -73,22 +73,22 @@ void MainWindow::toggleWordWrap()
 {
     const bool wrap = pageEditor->lineWrapMode() == QPlainTextEdit::NoWrap;
     applyWordWrap(wrap);
-    wordWrapAction->setChecked(wrap);
+    menus.settings.wordWrap->setChecked(wrap);
 }
 
 void MainWindow::toggleReadOnly()
 {
-    applyReadOnly(readOnlyAction->isChecked());
+    applyReadOnly(menus.settings.readOnly->isChecked());
 }
 
 void MainWindow::toggleBrowser()
 {
-    applyBrowserTabs(browserAction->isChecked());
+    applyBrowserTabs(menus.settings.browser->isChecked());
 }
 
 void MainWindow::toggleStatusBar()
 {
-    statusPanels->setVisible(statusBarAction->isChecked());
+    statusPanels->setVisible(menus.settings.statusBar->isChecked());
 }
 
 } // namespace app

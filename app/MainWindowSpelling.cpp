@@ -28,32 +28,32 @@ void MainWindow::setSpellEngineSource(editor::SpellEngineSource source)
     spellChecker->setPersonalListPath(personalWordsPath());
     pageEditor->setSpellChecker(spellChecker);
     // Without dictionaries the item keeps its stored state, disabled.
-    spellingAction->setEnabled(spellChecker->isAvailable());
-    spellingAction->setToolTip(spellChecker->isAvailable()
+    menus.settings.spelling->setEnabled(spellChecker->isAvailable());
+    menus.settings.spelling->setToolTip(spellChecker->isAvailable()
                                    ? QString()
                                    : QStringLiteral("Нет словарей: установите пакеты hunspell-ru и hunspell-en-us"));
 }
 
 void MainWindow::toggleSpelling()
 {
-    pageEditor->setSpellCheckEnabled(spellingAction->isChecked());
+    pageEditor->setSpellCheckEnabled(menus.settings.spelling->isChecked());
 }
 
 void MainWindow::addSpellingItems(const QPoint &at)
 {
-    qDeleteAll(spellingContextItems);
-    spellingContextItems.clear();
+    qDeleteAll(menus.editorContext.spellingItems);
+    menus.editorContext.spellingItems.clear();
     const std::optional<editor::ColoringEditor::MisspeltWord> word =
         pageEditor->misspeltWordAt(pageEditor->cursorForPosition(at).position());
     if (!word)
         return;
-    QAction *first = editorContextMenu->actions().value(0);
+    QAction *first = menus.editorContext.menu->actions().value(0);
     const auto add = [&](const char *name, const QString &caption, auto handler) {
-        auto *item = new QAction(caption, editorContextMenu);
+        auto *item = new QAction(caption, menus.editorContext.menu);
         item->setObjectName(QLatin1String(name));
         connect(item, &QAction::triggered, this, handler);
-        editorContextMenu->insertAction(first, item);
-        spellingContextItems.append(item);
+        menus.editorContext.menu->insertAction(first, item);
+        menus.editorContext.spellingItems.append(item);
     };
     if (!pageEditor->isReadOnly()) {
         for (const QString &suggestion : spellChecker->suggestions(word->word, word->language))
@@ -66,10 +66,10 @@ void MainWindow::addSpellingItems(const QPoint &at)
             platform::showErrorBox(QStringLiteral("Unable to write to %1").arg(spellChecker->personalListPath()), this);
     });
     add("skipWordAction", QStringLiteral("Пропустить"), [this, found = word->word] { spellChecker->skip(found); });
-    auto *separator = new QAction(editorContextMenu);
+    auto *separator = new QAction(menus.editorContext.menu);
     separator->setSeparator(true);
-    editorContextMenu->insertAction(first, separator);
-    spellingContextItems.append(separator);
+    menus.editorContext.menu->insertAction(first, separator);
+    menus.editorContext.spellingItems.append(separator);
 }
 
 } // namespace app

@@ -54,8 +54,8 @@ private slots:
         }
         QTRY_VERIFY(target->hasFocus());
         QTest::keyClick(target, Qt::Key_F10);
-        QCOMPARE(w.window->menuBar()->activeAction(), w.window->fileMenu->menuAction());
-        QCOMPARE(takePopup(), w.window->fileMenu);
+        QCOMPARE(w.window->menuBar()->activeAction(), w.window->menus.file.menu->menuAction());
+        QCOMPARE(takePopup(), w.window->menus.file.menu);
         QCOMPARE(w.editor()->text(), QString());
     }
 
@@ -67,7 +67,7 @@ private slots:
         QTRY_VERIFY(w.editor()->hasFocus());
         QTest::keyClick(w.editor(), Qt::Key_F10);
         QWidget *menu = QApplication::activePopupWidget();
-        QCOMPARE(menu, w.window->fileMenu);
+        QCOMPARE(menu, w.window->menus.file.menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(QApplication::focusWidget(), w.editor());
@@ -93,7 +93,7 @@ private slots:
         QTest::keyClicks(w.editor(), QStringLiteral("second"));
         QTest::keyClick(w.editor(), Qt::Key_F10, Qt::ShiftModifier);
         QWidget *popup = QApplication::activePopupWidget();
-        QCOMPARE(popup, w.window->editorContextMenu);
+        QCOMPARE(popup, w.window->menus.editorContext.menu);
         const QRect caret = w.editor()->cursorRect();
         const QPoint caretOnScreen = w.editor()->viewport()->mapToGlobal(caret.center());
         QVERIFY2((popup->pos() - caretOnScreen).manhattanLength() <= 2 * caret.height(),

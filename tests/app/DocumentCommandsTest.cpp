@@ -98,7 +98,7 @@ private slots:
             return names;
         };
         const ModalOutcome outcome = withModal<QFileDialog>(
-            [&] { (open ? w.window->openAction : w.window->saveAsAction)->trigger(); },
+            [&] { (open ? w.window->menus.file.open : w.window->menus.file.saveAs)->trigger(); },
             [&](QFileDialog *dialog) {
                 dialog->setDirectory(w.folder.path());
                 auto *typeList = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(w.window->statusPanels->panelText(0), path);
         QCOMPARE(w.window->currentFileName, path);
 
-        QSignalSpy saved(w.window->saveAction, &QAction::triggered);
+        QSignalSpy saved(w.window->menus.file.save, &QAction::triggered);
         w.press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(readBytes(path), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf"));
@@ -161,11 +161,11 @@ private slots:
         bytes += "\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n"; // "Привет" and a final break
         const QString path = w.folder.filePath(QStringLiteral("bytes.lrk"));
         writeBytes(path, bytes);
-        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, path));
         QVERIFY(w.editor()->text().contains(QStringLiteral("\nПривет\n")));
         QCOMPARE(w.editor()->document()->blockCount(), 3);
         const QString copy = w.folder.filePath(QStringLiteral("copy.lrk"));
-        QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, copy));
+        QVERIFY(chooseFile([&] { w.window->menus.file.saveAs->trigger(); }, copy));
         QCOMPARE(readBytes(copy), bytes);
         QCOMPARE(w.window->windowTitle(), QStringLiteral("copy.lrk - Larkspire Page Editor"));
     }
@@ -197,13 +197,13 @@ private slots:
         QCOMPARE(readBytes(saved), QByteArray("three\r\n"));
 
         // Clear keeps the name; saving writes an empty file.
-        w.window->clearAction->trigger();
+        w.window->menus.edit.clear->trigger();
         w.press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(readBytes(saved), QByteArray());
         QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
 
         // The save dialog offers the last name again.
-        QVERIFY(withModal<QFileDialog>([&] { w.window->saveAsAction->trigger(); }, [&](QFileDialog *dialog) {
+        QVERIFY(withModal<QFileDialog>([&] { w.window->menus.file.saveAs->trigger(); }, [&](QFileDialog *dialog) {
             QCOMPARE(dialog->selectedFiles().value(0), saved);
             dialog->reject();
         }));
@@ -266,7 +266,7 @@ private slots:
         TestWindow w;
         const QString path = w.folder.filePath(QStringLiteral("a.lrk"));
         writeBytes(path, "text");
-        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, path));
         QTest::keyClicks(w.editor(), QStringLiteral("more"));
         w.press(Qt::CTRL | Qt::Key_N);
         QCOMPARE(w.editor()->text(), QString());
@@ -281,23 +281,23 @@ private slots:
         TestWindow w;
         const QString existing = w.folder.filePath(QStringLiteral("kept.lrk"));
         writeBytes(existing, "kept");
-        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, existing));
+        QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, existing));
 
         const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
         QVERIFY(expectError(
-            [&] { QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, missing)); },
+            [&] { QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, missing)); },
             QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
         QCOMPARE(w.editor()->text(), QStringLiteral("kept"));
         QCOMPARE(w.window->currentFileName, existing);
 
         // A target inside a missing folder, and a read-only file.
         const QString nowhere = w.folder.filePath(QStringLiteral("no/such/dir/x.lrk"));
-        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, nowhere)); },
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->menus.file.saveAs->trigger(); }, nowhere)); },
                             QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(nowhere)));
         const QString readOnly = w.folder.filePath(QStringLiteral("ro.lrk"));
         writeBytes(readOnly, "old");
         QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->saveAsAction->trigger(); }, readOnly)); },
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->menus.file.saveAs->trigger(); }, readOnly)); },
                             QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(readOnly)));
         QCOMPARE(readBytes(readOnly), QByteArray("old"));
         QCOMPARE(w.window->currentFileName, existing);
@@ -314,7 +314,7 @@ private slots:
         const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
         const QString path = QDir(disk).filePath(QStringLiteral("page.lrk"));
         writeBytes(path, "old page");
-        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, path));
         w.editor()->setText(QString(QString(99, QLatin1Char('x')) + QLatin1Char('\n')).repeated(2000));
         QVERIFY(expectError([&] { w.press(Qt::CTRL | Qt::Key_S); }, QStringLiteral("Stream write error.")));
         QCOMPARE(readBytes(path), QByteArray("old page"));
@@ -329,9 +329,9 @@ private slots:
         writeBytes(path, "old");
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
         QFile::setPermissions(path, permissions);
-        QVERIFY(chooseFile([&] { w.window->openAction->trigger(); }, path));
+        QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, path));
         w.editor()->setText(QStringLiteral("new"));
-        w.window->saveAction->trigger();
+        w.window->menus.file.save->trigger();
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions & 0x7077);
         QCOMPARE(w.files(), QStringList{QStringLiteral("perm.lrk")});

@@ -90,7 +90,7 @@ private slots:
         w.editor()->setText(QStringLiteral("old "));
         w.editor()->moveCursor(QTextCursor::End);
         if (readOnly)
-            w.window->readOnlyAction->trigger();
+            w.window->menus.settings.readOnly->trigger();
 
         QList<QUrl> urls;
         for (const QString &address : addresses)

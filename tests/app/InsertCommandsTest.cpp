@@ -104,14 +104,14 @@ private slots:
     void tagsGoInWhileReadOnlyAndWithTheBrowserInFront()
     {
         TestWindow w;
-        w.window->readOnlyAction->trigger();
+        w.window->menus.settings.readOnly->trigger();
         QVERIFY(w.editor()->isReadOnly());
         QTest::keyClicks(w.editor(), QStringLiteral("typed"));
         QCOMPARE(w.editor()->text(), QString());
         w.press(Qt::CTRL | Qt::Key_Return);
         QCOMPARE(w.editor()->text(), QStringLiteral("^br^"));
         w.window->tabs->setCurrentWidget(w.window->browserTab);
-        w.window->insertLineBreakAction->trigger();
+        w.window->menus.insert.lineBreak->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("^br^^br^"));
     }
 
@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(w.editor()->text(), QStringLiteral("see ^url^http://site.example/^Главная^ here"));
 
         // Nothing selected: the link text is emptied, the address is kept.
-        QVERIFY(withModal<LinkDialog>([&] { w.window->useAsLinkAction->trigger(); }, [](LinkDialog *dialog) {
+        QVERIFY(withModal<LinkDialog>([&] { w.window->menus.editorContext.useSelection.asLink->trigger(); },
+                                      [](LinkDialog *dialog) {
             QCOMPARE(child<QLineEdit>(dialog, "textEdit")->text(), QString());
             QCOMPARE(child<QLineEdit>(dialog, "addressEdit")->text(), QStringLiteral("http://site.example/"));
             dialog->reject();
@@ -152,13 +153,13 @@ private slots:
     void colourInsertsSixDigitsAndRemembersTheColour()
     {
         TestWindow w;
-        QVERIFY(withModal<QColorDialog>([&] { w.window->insertColorAction->trigger(); }, [](QColorDialog *dialog) {
+        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); }, [](QColorDialog *dialog) {
             QCOMPARE(dialog->currentColor(), QColor(Qt::black));
             dialog->setCurrentColor(QColor(255, 0, 0));
             dialog->accept();
         }));
         QCOMPARE(w.editor()->text(), QStringLiteral("FF0000"));
-        QVERIFY(withModal<QColorDialog>([&] { w.window->insertColorAction->trigger(); }, [](QColorDialog *dialog) {
+        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); }, [](QColorDialog *dialog) {
             QCOMPARE(dialog->currentColor(), QColor(255, 0, 0));
             dialog->reject();
         }));
@@ -211,13 +212,15 @@ private slots:
         for (int i = 0; i < 31; ++i)
             expected += w.editor()->lineText(i);
         QVERIFY(expected.size() < paragraph.size());
-        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [&](ConversionDialog *dialog) {
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
+                                            [&](ConversionDialog *dialog) {
             QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
             dialog->hide();
         }));
 
-        w.window->wordWrapAction->trigger();
-        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [&](ConversionDialog *dialog) {
+        w.window->menus.settings.wordWrap->trigger();
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
+                                            [&](ConversionDialog *dialog) {
             QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), paragraph + QStringLiteral("last"));
             dialog->hide();
         }));
@@ -256,13 +259,15 @@ private slots:
     {
         TestWindow w;
         QApplication::clipboard()->setText(QStringLiteral("kept"));
-        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [](ConversionDialog *dialog) {
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
+                                            [](ConversionDialog *dialog) {
             QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
         }));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 
         w.editor()->setText(QStringLiteral("page"));
-        QVERIFY(withModal<ConversionDialog>([&] { w.window->convertAction->trigger(); }, [](ConversionDialog *dialog) {
+        QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
+                                            [](ConversionDialog *dialog) {
             auto *field = child<QLineEdit>(dialog, "resultEdit");
             field->end(false);
             QTest::keyClicks(field, QStringLiteral("!"));

@@ -110,10 +110,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.pageEditor->setPlainText(QStringLiteral("unsaved text"));
-        const QList<QAction *> items = window.fileMenu->actions();
+        const QList<QAction *> items = window.menus.file.menu->actions();
         QCOMPARE(items.last()->text(), QStringLiteral("Выход"));
         QCOMPARE(items.last()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-        window.exitAction->trigger();
+        window.menus.file.exit->trigger();
         QVERIFY(!window.isVisible());
     }
 
@@ -281,9 +281,9 @@ private slots:
         MainWindow window(settingsPath());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        if (window.browserAction->isChecked() != browser)
-            window.browserAction->trigger();
-        QCOMPARE(window.browserAction->isChecked(), browser);
+        if (window.menus.settings.browser->isChecked() != browser)
+            window.menus.settings.browser->trigger();
+        QCOMPARE(window.menus.settings.browser->isChecked(), browser);
 
         struct Press {
             const char *name;

@@ -45,14 +45,15 @@ QStringList buttonTexts(const QWidget *window, QDialogButtonBox::StandardButtons
     return texts.isEmpty() ? QStringList{QStringLiteral("<no such button>")} : texts;
 }
 
-// The texts `read` finds in the modal dialog of type T that `trigger` opens
-// in a fresh main window; the dialog is then cancelled.
+// The texts `read` finds in the modal dialog of type T that the menu item
+// `item` picks opens in a fresh main window; the dialog is then cancelled.
 template <typename T>
-QStringList fromModal(QAction *(app::MainWindow::*item), const std::function<QStringList(T *)> &read)
+QStringList fromModal(const std::function<QAction *(const app::WindowMenus &)> &item,
+                      const std::function<QStringList(T *)> &read)
 {
     TestWindow test;
     QStringList texts{QStringLiteral("<no dialog>")};
-    withModal<T>([&] { (test.window.get()->*item)->trigger(); }, [&](T *dialog) {
+    withModal<T>([&] { item(test.window->menus)->trigger(); }, [&](T *dialog) {
         texts = read(dialog);
         dialog->reject();
     });
@@ -83,14 +84,15 @@ private slots:
             return QStringList{box.button(QDialogButtonBox::Cancel)->text()};
         });
         QTest::newRow("prompt's Cancel") << Reader([] {
-            return fromModal<QInputDialog>(&app::MainWindow::insertUserLinkAction, [](QInputDialog *prompt) {
+            return fromModal<QInputDialog>([](auto &menus) { return menus.insert.userLink; }, [](QInputDialog *prompt) {
                 return buttonTexts(prompt, QDialogButtonBox::Cancel);
             });
         });
         for (const bool open : {true, false}) {
             QTest::addRow("%s dialog", open ? "Open" : "Save As") << Reader([open] {
-                return fromModal<QFileDialog>(open ? &app::MainWindow::openAction : &app::MainWindow::saveAsAction,
-                                              [open](QFileDialog *dialog) {
+                return fromModal<QFileDialog>(
+                    [open](auto &menus) { return open ? menus.file.open : menus.file.saveAs; },
+                    [open](QFileDialog *dialog) {
                     QStringList texts;
                     for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
                         const auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
@@ -103,7 +105,7 @@ private slots:
             });
         }
         QTest::newRow("Open dialog's type of a folder") << Reader([] {
-            return fromModal<QFileDialog>(&app::MainWindow::openAction, [](QFileDialog *dialog) {
+            return fromModal<QFileDialog>([](auto &menus) { return menus.file.open; }, [](QFileDialog *dialog) {
                 // One folder for both languages: a dialog opens where the
                 // last one was, and one that was removed would send it away.
                 static const QTemporaryDir folder;
@@ -123,12 +125,12 @@ private slots:
             });
         });
         QTest::newRow("font dialog") << Reader([] {
-            return fromModal<QFontDialog>(&app::MainWindow::fontAction, [](QFontDialog *dialog) {
+            return fromModal<QFontDialog>([](auto &menus) { return menus.settings.font; }, [](QFontDialog *dialog) {
                 return QStringList{dialog->windowTitle()} + buttonTexts(dialog, QDialogButtonBox::Cancel);
             });
         });
         QTest::newRow("colour dialog") << Reader([] {
-            return fromModal<QColorDialog>(&app::MainWindow::insertColorAction, [](QColorDialog *dialog) {
+            return fromModal<QColorDialog>([](auto &menus) { return menus.insert.color; }, [](QColorDialog *dialog) {
                 return QStringList{dialog->windowTitle()} + buttonTexts(dialog, QDialogButtonBox::Cancel);
             });
         });

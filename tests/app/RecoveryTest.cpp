@@ -295,7 +295,7 @@ void RecoveryTest::killedAtAnyStepComesBack()
         [&] { test.select(0, 3); test.press(Qt::Key_Delete); },
         [&] {
             QGuiApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
-            test.window->pasteAction->trigger();
+            test.window->menus.edit.paste->trigger();
         },
         [&] {
             // Replace All sets the whole text at once.
@@ -305,8 +305,8 @@ void RecoveryTest::killedAtAnyStepComesBack()
             QVERIFY(withModal<QMessageBox>([&] { test.window->replacer->replaceAll(); },
                                            [](QMessageBox *box) { box->accept(); }));
         },
-        [&] { test.window->undoAction->trigger(); },
-        [&] { test.window->clearAction->trigger(); typeText(test.editor(), QStringLiteral("снова")); },
+        [&] { test.window->menus.edit.undo->trigger(); },
+        [&] { test.window->menus.edit.clear->trigger(); typeText(test.editor(), QStringLiteral("снова")); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i]();
@@ -339,7 +339,7 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
     QFETCH(int, pageLines);
     TestWindow test;
     QGuiApplication::clipboard()->setText(largeText(pageLines));
-    test.window->pasteAction->trigger();
+    test.window->menus.edit.paste->trigger();
     QCoreApplication::processEvents();
     const QString before = test.editor()->text();
     QString after = before;
@@ -360,7 +360,7 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
     } else {
         if (how == QLatin1String("paste and set")) {
             QGuiApplication::clipboard()->setText(largeText(40'000));
-            test.window->pasteAction->trigger();
+            test.window->menus.edit.paste->trigger();
             pages.append(test.editor()->text());
         }
         test.editor()->setPlainText(after);
@@ -405,7 +405,7 @@ void RecoveryTest::saveLeavesNothingToRecover()
     file.close();
     test.window->openGivenDocument(page);
     typeText(test.editor(), QStringLiteral("abc"));
-    test.window->saveAction->trigger();
+    test.window->menus.file.save->trigger();
     const auto disk = killNow(test);
     const auto next = startIn(disk->path());
     QCOMPARE(next->pageEditor->text(), QString());
@@ -710,7 +710,7 @@ void RecoveryTest::changesAgainstAFileChangedSinceAreKeptAside()
         journal->waitForDisk();
         QTRY_VERIFY(!journal->path().endsWith(QStringLiteral("-1.rec")));
         typeText(test.editor(), QStringLiteral("до "));
-        test.window->saveAction->trigger();
+        test.window->menus.file.save->trigger();
     }
     const QString recordPath = journal->path();
     if (typed)
@@ -858,7 +858,7 @@ void RecoveryTest::recoveredPageIsSaidWhole()
     QCOMPARE(panel->toolTip(), sentence);
     QVERIFY(shownWhole());
     if (save) {
-        window->saveAction->trigger();
+        window->menus.file.save->trigger();
     } else {
         QTest::keyClick(window->pageEditor, Qt::Key_Y);
     }

@@ -67,10 +67,10 @@ private slots:
         auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(371, 328, 535, 368));
         QVERIFY(!window->pageEditor->isReadOnly());
-        QVERIFY(window->wordWrapAction->isChecked());
+        QVERIFY(window->menus.settings.wordWrap->isChecked());
         QCOMPARE(window->pageEditor->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(window->statusBarAction->isChecked());
-        QVERIFY(window->browserAction->isChecked());
+        QVERIFY(window->menus.settings.statusBar->isChecked());
+        QVERIFY(window->menus.settings.browser->isChecked());
         QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("Lucida Console"));
         QCOMPARE(window->pageEditor->editorFont().pointSize(), 10);
         // The status panels do not hold the window wider than its stored width.
@@ -94,11 +94,11 @@ private slots:
         auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(371, 4, 768, 256));
         QVERIFY(!window->pageEditor->isReadOnly());
-        QVERIFY(!window->readOnlyAction->isChecked());
-        QVERIFY(window->statusBarAction->isChecked());
-        QVERIFY(!window->wordWrapAction->isChecked());
+        QVERIFY(!window->menus.settings.readOnly->isChecked());
+        QVERIFY(window->menus.settings.statusBar->isChecked());
+        QVERIFY(!window->menus.settings.wordWrap->isChecked());
         QCOMPARE(window->pageEditor->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(!window->browserAction->isChecked());
+        QVERIFY(!window->menus.settings.browser->isChecked());
         QVERIFY(window->tabs->tabBar()->isHidden());
         QCOMPARE(window->tabs->currentWidget(), window->editorTab);
         QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("Lucida Console"));
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(300);
         QVERIFY(!window->browserHost->isLoadingStarted());
-        window->browserAction->trigger();
+        window->menus.settings.browser->trigger();
         QTRY_VERIFY(window->browserHost->isLoadingStarted());
     }
 
@@ -133,12 +133,12 @@ private slots:
         writeFile(path(), "[Settings]\nRead_Only=2\nStatusBar=0\nBrowser=-1\n");
         auto window = makeWindow();
         QVERIFY(window->pageEditor->isReadOnly());
-        QVERIFY(window->readOnlyAction->isChecked());
+        QVERIFY(window->menus.settings.readOnly->isChecked());
         QVERIFY(window->statusPanels->isHidden());
-        QVERIFY(window->browserAction->isChecked());
-        window->readOnlyAction->trigger();
+        QVERIFY(window->menus.settings.browser->isChecked());
+        window->menus.settings.readOnly->trigger();
         QVERIFY(!window->pageEditor->isReadOnly());
-        window->readOnlyAction->trigger();
+        window->menus.settings.readOnly->trigger();
         window.reset();
         QVERIFY(linesOf(path()).contains(QStringLiteral("Read_Only=1")));
         QVERIFY(linesOf(path()).contains(QStringLiteral("StatusBar=0")));
@@ -151,16 +151,16 @@ private slots:
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             window->setOuterBounds(QRect(40, 50, 700, 450));
-            window->wordWrapAction->trigger();
-            window->statusBarAction->trigger();
+            window->menus.settings.wordWrap->trigger();
+            window->menus.settings.statusBar->trigger();
             QFont font(QStringLiteral("DejaVu Sans Mono"));
             font.setPointSize(13);
             window->pageEditor->setEditorFont(font);
         }
         auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(40, 50, 700, 450));
-        QVERIFY(!window->wordWrapAction->isChecked());
-        QVERIFY(!window->statusBarAction->isChecked());
+        QVERIFY(!window->menus.settings.wordWrap->isChecked());
+        QVERIFY(!window->menus.settings.statusBar->isChecked());
         QCOMPARE(window->pageEditor->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
         QCOMPARE(window->pageEditor->editorFont().pointSize(), 13);
     }
@@ -191,7 +191,7 @@ private slots:
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         auto window = makeWindow();
         QCOMPARE(window->outerBounds().left(), 10);
-        window->wordWrapAction->trigger();
+        window->menus.settings.wordWrap->trigger();
         bool matched = false;
         const ModalOutcome outcome = withModal<QMessageBox>([&] { window.reset(); }, [&](QMessageBox *box) {
             matched = box->text() == QStringLiteral("Unable to write to %1.").arg(path())

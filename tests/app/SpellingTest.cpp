@@ -132,16 +132,16 @@ private slots:
                                      "Пропустить", "-"})
                             + UsualItems);
         QCOMPARE(w.editor()->text(), QStringLiteral("Текст с ошибками тут"));
-        w.window->undoAction->trigger();
+        w.window->menus.edit.undo->trigger();
         QCOMPARE(w.editor()->text(), text);
-        w.window->undoAction->trigger();
+        w.window->menus.edit.undo->trigger();
         QCOMPARE(w.editor()->text(), QStringLiteral("Текст с ошибками тут"));
 
         // On a word spelt right, or with the check off, the menu is as ever.
         QVERIFY(withContextMenu(w, 2, [&](QMenu *menu) { items = itemsOf(menu); }));
         QCOMPARE(items, UsualItems);
         w.editor()->setText(text);
-        w.window->spellingAction->trigger();
+        w.window->menus.settings.spelling->trigger();
         QVERIFY(withContextMenu(w, word + 2, [&](QMenu *menu) { items = itemsOf(menu); }));
         QCOMPARE(items, UsualItems);
     }
@@ -181,19 +181,19 @@ private slots:
         const QString settings = folder.filePath(QStringLiteral("Settings.ini"));
         {
             app::MainWindow window(settings);
-            QCOMPARE(window.settingsMenu->actions().last(), window.spellingAction);
-            QCOMPARE(window.spellingAction->text(), QStringLiteral("Проверка орфографии"));
-            QVERIFY(window.spellingAction->isCheckable());
-            QVERIFY(window.spellingAction->isChecked()); // no file: on
+            QCOMPARE(window.menus.settings.menu->actions().last(), window.menus.settings.spelling);
+            QCOMPARE(window.menus.settings.spelling->text(), QStringLiteral("Проверка орфографии"));
+            QVERIFY(window.menus.settings.spelling->isCheckable());
+            QVERIFY(window.menus.settings.spelling->isChecked()); // no file: on
             QVERIFY(window.pageEditor->isSpellCheckEnabled());
-            window.spellingAction->trigger();
+            window.menus.settings.spelling->trigger();
             QVERIFY(!window.pageEditor->isSpellCheckEnabled());
         }
         const QByteArray written = readAll(settings);
         QVERIFY2(written.contains("Size=10\r\nSpelling=0\r\n"), written.constData());
         {
             app::MainWindow window(settings);
-            QVERIFY(!window.spellingAction->isChecked());
+            QVERIFY(!window.menus.settings.spelling->isChecked());
             QVERIFY(!window.pageEditor->isSpellCheckEnabled());
         }
         QFile file(settings);
@@ -201,16 +201,16 @@ private slots:
         file.write("[Settings]\r\nWordWrap=1\r\n");
         file.close();
         app::MainWindow window(settings);
-        QVERIFY(window.spellingAction->isChecked());
+        QVERIFY(window.menus.settings.spelling->isChecked());
     }
 
     void noDictionaryDisablesTheSwitchOnly()
     {
         TestWindow w;
         w.window->setSpellEngineSource(fakeSource(false));
-        QVERIFY(!w.window->spellingAction->isEnabled());
-        QVERIFY(w.window->spellingAction->isChecked());
-        QVERIFY(w.window->spellingAction->toolTip().contains(QStringLiteral("словар")));
+        QVERIFY(!w.window->menus.settings.spelling->isEnabled());
+        QVERIFY(w.window->menus.settings.spelling->isChecked());
+        QVERIFY(w.window->menus.settings.spelling->toolTip().contains(QStringLiteral("словар")));
         w.editor()->setText(QStringLiteral("Текст с ошибкаме тут"));
         QVERIFY(!w.editor()->misspeltWordAt(10));
         QStringList items;
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(items, UsualItems);
         // With dictionaries the item is enabled and says nothing more.
         useFakeEngine(w);
-        QVERIFY(w.window->spellingAction->isEnabled());
+        QVERIFY(w.window->menus.settings.spelling->isEnabled());
         QVERIFY(w.editor()->misspeltWordAt(10));
     }
 
@@ -250,7 +250,7 @@ private slots:
         // Selected, the word keeps its wave.
         w.select(0, 8);
         QVERIFY(redUnder(misspelt) > misspelt.width() / 2);
-        w.window->spellingAction->trigger();
+        w.window->menus.settings.spelling->trigger();
         QCOMPARE(redUnder(misspelt), 0);
     }
 
@@ -287,8 +287,8 @@ private slots:
         QFETCH(bool, wrap);
         TestWindow w;
         w.window->resize(700, 900);
-        if (w.window->wordWrapAction->isChecked() != wrap)
-            w.window->wordWrapAction->trigger();
+        if (w.window->menus.settings.wordWrap->isChecked() != wrap)
+            w.window->menus.settings.wordWrap->trigger();
         editor::ColoringEditor *editor = w.editor();
         QStringList lines;
         for (int i = 1; i <= 31; ++i)

@@ -107,9 +107,9 @@ private slots:
         TestWindow w;
         const int before = pixelsOf(screenshot(), qRgb(0xff, 0xff, 0xff));
         QMenuBar *bar = w.window->menuBar();
-        const QRect title = bar->actionGeometry(w.window->fileMenu->menuAction());
+        const QRect title = bar->actionGeometry(w.window->menus.file.menu->menuAction());
         QVERIFY(withPopup([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, title.center()); }, [&](QWidget *popup) {
-            QCOMPARE(popup, w.window->fileMenu);
+            QCOMPARE(popup, w.window->menus.file.menu);
             QVERIFY(popup->windowHandle());
             QCOMPARE(popup->windowHandle()->transientParent(), w.window->windowHandle());
             // The compositor shows it: the screen changes where it opens.
