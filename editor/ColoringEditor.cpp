@@ -92,7 +92,7 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     // The paint fills every area it repaints with the page's colour itself,
     // so Qt does not fill it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // The marks over the rows, in the order they are drawn.
+    // The kinds of mark over the rows: each layer draws them in this order.
     m_rows.addMark(MarkLayer::WithRow, std::make_unique<KeywordUnderline>());
     m_spelling = m_rows.addMark(MarkLayer::OverSelection, std::make_unique<SpellingWave>(*this));
     m_pageEnd = m_rows.addMark(MarkLayer::OverSelection, std::make_unique<PageEndRule>(*this));
