@@ -131,7 +131,8 @@ private slots:
         QTest::newRow("one row") << QStringLiteral("^br^ x 42 axa") << MarkLayer::WithRow;
         QTest::newRow("over the selection") << QStringLiteral("^br^ x 42 axa") << MarkLayer::OverSelection;
         QTest::newRow("wrapped paragraph")
-            << QStringLiteral("word x word ^url^x.example^ word word x word word word word x word x") << MarkLayer::WithRow;
+            << QStringLiteral("word x word ^url^x.example^ word word x word word word word x word x")
+            << MarkLayer::WithRow;
         QTest::newRow("several paragraphs") << QStringLiteral("x\n\nab x\n^b^x^i^") << MarkLayer::OverSelection;
         // A soft hyphen draws no glyph of its own: the row is read run by run.
         QTest::newRow("row without a glyph per character")
@@ -144,8 +145,8 @@ private slots:
         QFETCH(MarkLayer, layer);
         show(text);
         RowPainter painter;
-        auto *marks = painter.addMark(layer,
-                                      std::make_unique<CharacterMarks>(QStringLiteral("x"), QLatin1Char('x'), First, m_log));
+        auto source = std::make_unique<CharacterMarks>(QStringLiteral("x"), QLatin1Char('x'), First, m_log);
+        auto *marks = painter.addMark(layer, std::move(source));
         paint(painter);
 
         std::vector<MarkSpan> expected;
@@ -153,8 +154,9 @@ private slots:
             const QString blockText = row.block.text();
             for (int i = row.start; i < row.start + row.length; ++i) {
                 if (blockText.at(i) == QLatin1Char('x'))
-                    expected.push_back({row.origin.x() + row.line.cursorToX(i), row.origin.x() + row.line.cursorToX(i + 1),
-                                        row.origin.y() + row.line.y(), row.line.height()});
+                    expected.push_back({row.origin.x() + row.line.cursorToX(i),
+                                        row.origin.x() + row.line.cursorToX(i + 1), row.origin.y() + row.line.y(),
+                                        row.line.height()});
             }
         }
         QVERIFY(expected.size() >= 2);
@@ -244,9 +246,9 @@ private slots:
         show(QStringLiteral("x x\nx"));
         RowPainter painter;
         auto *off = painter.addMark(MarkLayer::OverSelection,
-                                    std::make_unique<CharacterMarks>(QStringLiteral("off"), QLatin1Char('x'), First, m_log));
+                                    std::make_unique<CharacterMarks>(QStringLiteral("off"), QChar('x'), First, m_log));
         auto *row = painter.addMark(MarkLayer::WithRow,
-                                    std::make_unique<CharacterMarks>(QStringLiteral("row"), QLatin1Char('x'), Second, m_log));
+                                    std::make_unique<CharacterMarks>(QStringLiteral("row"), QChar('x'), Second, m_log));
         off->marksThisPaint = false;
         row->marksThisPaint = false;
         paint(painter);
