@@ -2,10 +2,10 @@
 
 #include "editor/CaretReport.h"
 #include "editor/ColoringEditorAccessible.h"
+#include "editor/KeywordUnderline.h"
 #include "editor/SpellChecker.h"
 #include "editor/SteadyScrollBar.h"
 #include "markup/Cp1251.h"
-#include "platform/Cp1251Text.h"
 #include "editor/DisplayLines.h"
 #include "platform/ErrorBox.h"
 #include "platform/MenuShortcuts.h"
@@ -14,9 +14,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -24,8 +21,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolTip>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +29,6 @@
 namespace editor {
 
 namespace {
-
-QColor toQColor(Color color)
-{
-    return QColor(color.red, color.green, color.blue);
-}
 
 // The colours of the page the tag colours were chosen for: black text on
 // white, selected text white on blue, focused or not.
@@ -52,54 +42,6 @@ const PageColor PageColors[] = {
     {QPalette::Highlight, QColor(0, 120, 215)},
     {QPalette::HighlightedText, QColor(255, 255, 255)},
 };
-
-const QColor MisspellingColor(255, 0, 0);
-// Grey: no tag is drawn in grey, so the rule is never taken for one.
-const QColor PageEndRuleColor(150, 150, 150);
-const QString PageEndToolTip = QStringLiteral("Строки ниже не войдут в страницу");
-
-// The tags of a paragraph, found once per revision of its text.
-class SpellBlockData : public QTextBlockUserData
-{
-public:
-    int revision = -1;
-    std::vector<TextSpan> tags;
-};
-
-// A keyword's underline and the spelling wave lie a fixed distance below
-// their row's top, which in a small font is below the row.
-constexpr int MarksBottom = UnderlineOffset + 3;
-
-// A red wave under characters of a row, in the lowest pixels of the row but
-// below the keyword underline, so both stay visible.
-struct Wave {
-    qreal left = 0;
-    qreal right = 0;
-    qreal rowTop = 0;
-    qreal rowHeight = 0;
-};
-
-// The resolution the painter's font is sized for.
-qreal primaryScreenDpi()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
-// Dots of a wave or an underline, drawn with one call: point by point, each
-// went through the painter's state and the paint engine on its own.
-using Dots = QVarLengthArray<QPoint, 512>;
-
-void addWave(Dots &dots, const Wave &wave)
-{
-    const int top = int(std::floor(wave.rowTop)) + std::max(UnderlineOffset + 1, int(std::ceil(wave.rowHeight)) - 2);
-    const int left = int(std::lround(wave.left));
-    const int right = int(std::lround(wave.right));
-    // Two pixels high, up and down every two pixels, in step with the
-    // viewport's columns so that neighbouring words join into one wave.
-    for (int x = left; x < right; ++x)
-        dots.append(QPoint(x, top + ((x / 2) % 2 == 0 ? 1 : 0)));
-}
 
 } // namespace
 
@@ -151,6 +93,10 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     // The paint fills every area it repaints with the page's colour itself,
     // so Qt does not fill it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The kinds of mark over the rows: each layer draws them in this order.
+    m_rows.addMark(MarkLayer::WithRow, std::make_unique<KeywordUnderline>());
+    m_spelling = m_rows.addMark(MarkLayer::OverSelection, std::make_unique<SpellingWave>(*this));
+    m_pageEnd = m_rows.addMark(MarkLayer::OverSelection, std::make_unique<PageEndRule>(*this));
     m_editorFont = font();
     keepPageColors();
     // Our own handling of a text change comes before any listener's. The
@@ -167,15 +113,6 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ColoringEditor::updateCaretPosition);
     // A new edit by the member is what the next Undo takes back.
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_nextUndoRedoes = false; });
-    m_typingPause.setSingleShot(true);
-    m_typingPause.setInterval(500);
-    connect(&m_typingPause, &QTimer::timeout, this, &ColoringEditor::endTyping);
-    // The word typed last is checked once the caret leaves its paragraph
-    // (Enter, a click, an arrow key), not only after the pause.
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (m_typing && textCursor().blockNumber() != m_typedBlock)
-            endTyping();
-    });
     m_caretReport = new CaretReport(*m_lines, this);
     connect(m_caretReport, &CaretReport::shown, this, &ColoringEditor::caretPositionShown);
     connect(m_caretReport, &CaretReport::guessDue, this, &ColoringEditor::updateCaretPosition);
@@ -298,17 +235,7 @@ int ColoringEditor::lineIndex(int line) const
 
 QFont ColoringEditor::painterFont(const QFont &editorFont)
 {
-    const QFontInfo info(editorFont);
-    const qreal dpi = primaryScreenDpi();
-    QFont painterFont;
-    painterFont.setFamilies(editorFont.families().isEmpty() ? QStringList{editorFont.family()}
-                                                            : editorFont.families());
-    painterFont.setStyleHint(editorFont.styleHint());
-    painterFont.setPointSize(std::max(1, int(std::lround(info.pixelSize() * 72.0 / dpi))));
-    // Windows-1251 text needs no shaping; without it a long paragraph lays
-    // out several times faster, for the editor and for the row counts alike.
-    painterFont.setStyleStrategy(QFont::PreferNoShaping);
-    return painterFont;
+    return RowPainter::fontFor(editorFont);
 }
 
 void ColoringEditor::setEditorFont(const QFont &font)
@@ -337,7 +264,7 @@ void ColoringEditor::repaintMarksBelowChange()
     const QTextLayout *layout = last.layout();
     const qreal rowHeight = layout && layout->lineCount() > 0 ? layout->lineAt(layout->lineCount() - 1).height()
                                                              : QFontMetricsF(font()).height();
-    const int overhang = MarksBottom - int(std::floor(rowHeight));
+    const int overhang = m_rows.marksReach() - int(std::floor(rowHeight));
     if (bottom >= 0 && bottom < viewport()->height() && overhang > 0)
         viewport()->update(QRect(0, bottom, viewport()->width(), overhang));
 }
@@ -394,10 +321,8 @@ bool ColoringEditor::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        if (showsPageEndToolTip(help->pos())) {
-            QToolTip::showText(help->globalPos(), PageEndToolTip, viewport());
+        if (m_pageEnd->showToolTip(*help))
             return true;
-        }
     }
     const CaretUpdateBatch batch(this);
     return QPlainTextEdit::viewportEvent(event);
@@ -430,321 +355,6 @@ void ColoringEditor::changeEvent(QEvent *event)
     QPlainTextEdit::changeEvent(event);
 }
 
-std::vector<ColoringEditor::VisibleRow> ColoringEditor::visibleRows(const QRect &area) const
-{
-    std::vector<VisibleRow> rows;
-    // Rows are laid out and drawn independently of each other, so only those
-    // the repainted area touches are taken (a keystroke repaints one block).
-    const int areaTop = std::max(0, area.top());
-    const int areaBottom = std::min(viewport()->height(), area.bottom() + 1);
-    // A row whose marks reach into the row below is drawn again when only
-    // the row below is repainted.
-    const auto drawnBottom = [](qreal top, qreal height) { return top + std::max<qreal>(height, MarksBottom); };
-    QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF bounds = blockBoundingRect(block).translated(offset);
-        if (block.isVisible() && bounds.bottom() + MarksBottom > areaTop) {
-            const QTextLayout *layout = block.layout();
-            const QPointF origin = offset + layout->position();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const qreal top = origin.y() + line.y();
-                if (drawnBottom(top, line.height()) <= areaTop)
-                    continue;
-                if (top >= areaBottom)
-                    return rows;
-                rows.push_back({block, line, origin, line.textStart(), line.textLength()});
-            }
-        }
-        offset.ry() += bounds.height();
-        if (offset.y() >= areaBottom)
-            break;
-    }
-    return rows;
-}
-
-// Draws characters [from, to) of a block with the glyphs the control itself
-// laid out, so they sit exactly on its character positions.
-static void drawGlyphs(QPainter &painter, const QTextLine &line, QPointF origin, int from, int to)
-{
-    const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
-    for (const QGlyphRun &run : runs)
-        painter.drawGlyphRun(origin, run);
-}
-
-namespace {
-
-// The glyphs the control laid out for one row, read once. Every query of a
-// text line walks the line's text item from its start, which in a long
-// paragraph is far behind a late row; a row with one glyph per character,
-// left to right, is therefore read once and cut into runs here. Such is
-// every row of this editor's text (Windows-1251 characters in a monospaced
-// font) but for rows with characters that draw no glyph of their own, which
-// fall back to the text line's queries.
-class RowGlyphs
-{
-public:
-    RowGlyphs(const QTextLine &line, int start, int length, const QString &blockText)
-    {
-        const QList<QGlyphRun> runs = line.glyphRuns(start, length);
-        for (int r = 0; r < int(runs.size()); ++r) {
-            m_indexes.push_back(runs[r].glyphIndexes());
-            m_positions.push_back(runs[r].positions());
-            const QList<QPointF> &positions = m_positions.back();
-            if (positions.size() != m_indexes.back().size())
-                return;
-            for (int g = 0; g < int(positions.size()); ++g) {
-                if (!m_edges.empty() && positions[g].x() <= m_edges.back())
-                    return; // not left to right, one glyph per character
-                m_edges.push_back(positions[g].x());
-                m_glyphs.push_back({r, g});
-            }
-        }
-        // The line leaves out only the spaces that end it.
-        const int count = int(m_glyphs.size());
-        if (count > length)
-            return;
-        for (int k = start + count; k < start + length; ++k) {
-            if (!blockText.at(k).isSpace())
-                return;
-        }
-        m_runs = runs;
-        m_start = start;
-        m_edges.push_back(line.cursorToX(start + count));
-        m_valid = true;
-    }
-
-    bool isValid() const { return m_valid; }
-
-    // The x of the left edge of character `position` of the block; characters
-    // past the last glyph share its right edge.
-    qreal x(int position) const
-    {
-        const int k = std::clamp(position - m_start, 0, int(m_glyphs.size()));
-        return m_edges[std::size_t(k)];
-    }
-
-    struct ColouredRange {
-        int from = 0; // characters [from, to) of the block
-        int to = 0;
-        QRgb color = 0;
-    };
-
-    // Draws each range's characters in its colour, with one call per colour
-    // and font, however many ranges there are.
-    void draw(QPainter &painter, QPointF origin, const std::vector<ColouredRange> &ranges) const
-    {
-        struct Batch {
-            QRgb color;
-            int run;
-            QList<quint32> glyphs;
-            QList<QPointF> positions;
-        };
-        std::vector<Batch> batches;
-        for (const ColouredRange &range : ranges) {
-            const int first = std::max(0, range.from - m_start);
-            const int last = std::min(int(m_glyphs.size()), range.to - m_start);
-            for (int k = first; k < last; ++k) {
-                const auto [run, glyph] = m_glyphs[std::size_t(k)];
-                auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
-                    return b.color == range.color && b.run == run;
-                });
-                if (batch == batches.end()) {
-                    batch = batches.insert(batches.end(), Batch{range.color, run, {}, {}});
-                    // A batch holds at most the row's glyphs: no list grows twice.
-                    batch->glyphs.reserve(qsizetype(m_glyphs.size()));
-                    batch->positions.reserve(qsizetype(m_glyphs.size()));
-                }
-                batch->glyphs.append(m_indexes[std::size_t(run)][glyph]);
-                batch->positions.append(m_positions[std::size_t(run)][glyph]);
-            }
-        }
-        for (Batch &batch : batches) {
-            QGlyphRun piece = m_runs[batch.run];
-            piece.setGlyphIndexes(batch.glyphs);
-            piece.setPositions(batch.positions);
-            painter.setPen(QColor::fromRgb(batch.color));
-            painter.drawGlyphRun(origin, piece);
-        }
-    }
-
-private:
-    QList<QGlyphRun> m_runs;
-    std::vector<QList<quint32>> m_indexes;     // per run
-    std::vector<QList<QPointF>> m_positions;   // per run
-    std::vector<std::pair<int, int>> m_glyphs; // per character: run, glyph within it
-    std::vector<qreal> m_edges;                // left edges, then the last right edge
-    int m_start = 0;
-    bool m_valid = false;
-};
-
-} // namespace
-
-void ColoringEditor::paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font)
-{
-    const QFontMetricsF metrics(font);
-    if (m_advances.empty() || m_advanceFont != font) {
-        m_advanceFont = font;
-        m_advances.assign(256, -1.0f);
-    }
-    // Runs are measured byte by byte from cached advances: the font is the
-    // control's own and has no kerning between the characters of a run.
-    const int lineHeight = int(std::ceil(metrics.height()));
-    const MeasureText measure = [&](const std::string &text) {
-        qreal width = 0;
-        for (unsigned char byte : text) {
-            float &advance = m_advances[byte];
-            if (advance < 0)
-                advance = float(metrics.horizontalAdvance(platform::fromCp1251(std::string_view(
-                    reinterpret_cast<const char *>(&byte), 1))[0]));
-            width += advance;
-        }
-        return TextExtent{int(std::lround(width)), lineHeight};
-    };
-
-    std::vector<std::string> texts;
-    texts.reserve(rows.size());
-    // A long paragraph fills many rows: its text is read once.
-    QTextBlock textBlock;
-    QString blockText;
-    for (const VisibleRow &row : rows) {
-        if (row.block != textBlock) {
-            textBlock = row.block;
-            blockText = textBlock.text();
-        }
-        const int length = std::min(row.length, DisplayLines::LineTextLimit);
-        texts.push_back(platform::toCp1251(QStringView(blockText).mid(row.start, length).toString()));
-    }
-
-    const std::vector<DrawOperation> operations = LayoutVisibleLines(texts, measure);
-    const QColor background = palette().color(QPalette::Base);
-    const bool checkSpelling = m_spellCheckEnabled && m_spellChecker && m_spellChecker->isReady();
-    std::vector<Wave> waves; // drawn last, over the selection too
-
-    // Operations come row by row; each row's glyphs are read once.
-    for (std::size_t first = 0; first < operations.size();) {
-        const int line = operations[first].line;
-        std::size_t end = first;
-        while (end < operations.size() && operations[end].line == line)
-            ++end;
-        const VisibleRow &row = rows[std::size_t(line)];
-        if (row.block != textBlock) {
-            textBlock = row.block;
-            blockText = textBlock.text();
-        }
-        const RowGlyphs glyphs(row.line, row.start, row.length, blockText);
-        const int layoutLineTop = LayoutTop + line * lineHeight;
-        const auto topOf = [&](const DrawOperation &op) {
-            return row.origin.y() + row.line.y() + (op.y - layoutLineTop);
-        };
-        const auto xOf = [&](int position) {
-            return row.origin.x() + (glyphs.isValid() ? glyphs.x(position) : row.line.cursorToX(position));
-        };
-
-        if (checkSpelling && row.length > 0) {
-            const int rowEnd = row.start + row.length;
-            // While the member types, the word at the caret waits.
-            const int typedAt = m_typing ? textCursor().position() - row.block.position() : -1;
-            for (const SpellWord &word : WordsToCheck(blockText, tagSpansOf(row.block), row.start, rowEnd)) {
-                if (typedAt >= word.start && typedAt <= word.start + word.length)
-                    continue;
-                if (!m_spellChecker->isMisspelt(blockText.mid(word.start, word.length), word.language))
-                    continue;
-                const int from = std::max(word.start, row.start);
-                const int to = std::min(word.start + word.length, rowEnd);
-                waves.push_back({xOf(from), xOf(to), row.origin.y() + row.line.y(), row.line.height()});
-            }
-        }
-        if (glyphs.isValid()) {
-            // The background is already filled: the row's text goes out in
-            // one run per colour.
-            std::vector<RowGlyphs::ColouredRange> ranges;
-            for (std::size_t i = first; i < end; ++i) {
-                const DrawOperation &op = operations[i];
-                if (op.kind == DrawOperation::Kind::Text)
-                    ranges.push_back({row.start + op.column, row.start + op.column + op.length,
-                                      toQColor(op.color).rgb()});
-            }
-            glyphs.draw(painter, row.origin, ranges);
-        }
-        for (std::size_t i = first; i < end; ++i) {
-            const DrawOperation &op = operations[i];
-            const qreal top = topOf(op);
-            const int from = row.start + op.column;
-            const int to = from + op.length;
-            if (op.kind == DrawOperation::Kind::Text) {
-                if (glyphs.isValid())
-                    continue;
-                const qreal x = xOf(from);
-                painter.fillRect(QRectF(x, top, xOf(to) - x, row.line.height()), background);
-                painter.setPen(toQColor(op.color));
-                drawGlyphs(painter, row.line, QPointF(row.origin.x(), top - row.line.y()), from, to);
-            } else {
-                const int y = int(std::floor(top));
-                const int left = int(std::lround(xOf(from)));
-                const int right = int(std::lround(xOf(to)));
-                painter.fillRect(QRect(left, y, right - left, 1), background);
-                painter.setPen(toQColor(op.color));
-                Dots dots;
-                for (int dot = left; dot < right; dot += 2)
-                    dots.append(QPoint(dot, y));
-                painter.drawPoints(dots.constData(), int(dots.size()));
-            }
-        }
-        first = end;
-    }
-
-    // Past the first 4096 characters of a very long row the text is drawn
-    // uncoloured, so nothing the member typed is hidden.
-    painter.setPen(toQColor(WordColor));
-    for (const VisibleRow &row : rows) {
-        if (row.length <= DisplayLines::LineTextLimit)
-            continue;
-        const int from = std::max(row.start + DisplayLines::LineTextLimit,
-                                  row.line.xToCursor(-row.origin.x()) - 1);
-        const int to = std::min(row.start + row.length,
-                                row.line.xToCursor(viewport()->width() - row.origin.x()) + 1);
-        if (from < to)
-            drawGlyphs(painter, row.line, row.origin, from, to);
-    }
-
-    const auto paintWaves = [&] {
-        if (waves.empty())
-            return;
-        Dots dots;
-        for (const Wave &wave : waves)
-            addWave(dots, wave);
-        painter.setPen(MisspellingColor);
-        painter.drawPoints(dots.constData(), int(dots.size()));
-    };
-    // The selection in the selection colours, over the coloured text.
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) {
-        paintWaves();
-        return;
-    }
-    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    const QColor highlight = palette().color(group, QPalette::Highlight);
-    const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
-    for (const VisibleRow &row : rows) {
-        const int blockPosition = row.block.position();
-        const int from = std::max(cursor.selectionStart() - blockPosition, row.start);
-        const int to = std::min(cursor.selectionEnd() - blockPosition, row.start + row.length);
-        if (from >= to)
-            continue;
-        const qreal x = row.origin.x() + row.line.cursorToX(from);
-        const qreal x2 = row.origin.x() + row.line.cursorToX(to);
-        const QRectF area(x, row.origin.y() + row.line.y(), x2 - x, row.line.height());
-        painter.save();
-        painter.setClipRect(area, Qt::IntersectClip);
-        painter.fillRect(area, highlight);
-        painter.setPen(highlightedText);
-        drawGlyphs(painter, row.line, row.origin, from, to);
-        painter.restore();
-    }
-    paintWaves();
-}
-
 void ColoringEditor::setSpellChecker(SpellChecker *checker)
 {
     if (m_spellChecker)
@@ -761,38 +371,9 @@ void ColoringEditor::setSpellCheckEnabled(bool on)
     invalidate();
 }
 
-const std::vector<TextSpan> &ColoringEditor::tagSpansOf(const QTextBlock &block)
-{
-    QTextBlock writable = block;
-    auto *data = static_cast<SpellBlockData *>(writable.userData());
-    if (!data) {
-        data = new SpellBlockData;
-        writable.setUserData(data);
-    }
-    if (data->revision != block.revision()) {
-        data->tags = TagSpans(block.text());
-        data->revision = block.revision();
-    }
-    return data->tags;
-}
-
 std::optional<ColoringEditor::MisspeltWord> ColoringEditor::misspeltWordAt(int position)
 {
-    if (!m_spellCheckEnabled || !m_spellChecker || !m_spellChecker->isReady())
-        return std::nullopt;
-    const QTextBlock block = document()->findBlock(position);
-    if (!block.isValid())
-        return std::nullopt;
-    const QString text = block.text();
-    const int offset = position - block.position();
-    for (const SpellWord &word : WordsToCheck(text, tagSpansOf(block), std::max(0, offset - 1), offset + 1)) {
-        if (offset < word.start || offset > word.start + word.length)
-            continue;
-        const QString found = text.mid(word.start, word.length);
-        if (m_spellChecker->isMisspelt(found, word.language))
-            return MisspeltWord{block.position() + word.start, found, word.language};
-    }
-    return std::nullopt;
+    return m_spelling->misspeltWordAt(position);
 }
 
 void ColoringEditor::replaceWord(const MisspeltWord &word, const QString &replacement)
@@ -808,45 +389,20 @@ void ColoringEditor::replaceWord(const MisspeltWord &word, const QString &replac
 
 std::optional<int> ColoringEditor::pageEndRuleY() const
 {
-    // Only when something stands on the line after the page's last one.
-    const int next = m_lines->lineIndex(PageLines);
-    if (next < 0 || next >= document()->characterCount() - 1)
-        return std::nullopt;
-    const QTextBlock block = document()->findBlock(next);
-    const QTextBlock first = firstVisibleBlock();
-    if (!block.isValid() || !first.isValid() || block.blockNumber() < first.blockNumber())
-        return std::nullopt;
-    const QRectF bounds = blockBoundingGeometry(block).translated(contentOffset());
-    if (bounds.top() > viewport()->height())
-        return std::nullopt;
-    const QTextLayout *layout = block.layout();
-    const QTextLine line = layout ? layout->lineForTextPosition(next - block.position()) : QTextLine();
-    if (!line.isValid())
-        return std::nullopt;
-    const int y = int(std::lround(bounds.top() + layout->position().y() + line.y()));
-    if (y < 0 || y > viewport()->height())
-        return std::nullopt;
-    return y;
+    return m_pageEnd->y();
 }
 
-void ColoringEditor::paintPageEnd(QPainter &painter, const QRect &area)
+QRectF ColoringEditor::blockArea(const QTextBlock &block) const
 {
-    // A key repaints a row or two: the rule is drawn only where it shows.
-    const std::optional<int> y = pageEndRuleY();
-    if (!y || *y < area.top() || *y > area.bottom())
-        return;
-    // On the first pixel row of the line after the page, which its glyphs
-    // leave free.
-    QPen pen(PageEndRuleColor, 0, Qt::DashLine);
-    painter.setPen(pen);
-    painter.drawLine(0, *y, viewport()->width(), *y);
+    return blockBoundingGeometry(block).translated(contentOffset());
 }
 
-bool ColoringEditor::showsPageEndToolTip(const QPoint &at) const
+RowPainter::Selection ColoringEditor::selection() const
 {
-    const std::optional<int> y = pageEndRuleY();
-    const int below = int(std::ceil(QFontMetricsF(font()).height()));
-    return y && at.y() >= *y - 2 && at.y() < *y + below;
+    const QTextCursor cursor = textCursor();
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    return {cursor.selectionStart(), cursor.selectionEnd(), palette().color(group, QPalette::Highlight),
+            palette().color(group, QPalette::HighlightedText)};
 }
 
 void ColoringEditor::paintCaret(QPainter &painter)
@@ -867,15 +423,13 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.setClipRegion(event->region());
-    painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    const RowCanvas canvas{painter, event->rect(), viewport()->width(), palette().color(QPalette::Base)};
+    painter.fillRect(viewport()->rect(), canvas.background);
     try {
-        // The font follows from the editor's own and the screen's
-        // resolution; it is derived again only when either changes.
-        const qreal dpi = primaryScreenDpi();
-        if (!m_rowFont || m_rowFont->source != font() || m_rowFont->dpi != dpi)
-            m_rowFont = RowFont{font(), dpi, painterFont(font())};
-        paintRows(painter, visibleRows(event->rect()), m_rowFont->font);
-        paintPageEnd(painter, event->rect());
+        m_rows.findRows(firstVisibleBlock(), contentOffset(), viewport()->height(), event->rect());
+        m_rows.paintColours(canvas, font());
+        m_rows.paintSelection(canvas, selection());
+        m_rows.paintMarks(canvas);
         paintCaret(painter);
         m_readFence->painted(event->region());
     } catch (...) {
@@ -940,22 +494,8 @@ void ColoringEditor::noteTyping(const QString &typed)
 {
     if (typed.isEmpty() || isReadOnly())
         return;
-    m_typing = true;
-    m_typedBlock = textCursor().blockNumber();
-    m_typingPause.start();
+    m_spelling->noteTyping();
     m_lines->holdForTyping();
-}
-
-void ColoringEditor::endTyping()
-{
-    m_typing = false;
-    m_typingPause.stop();
-    // The rows of the typed paragraph and of the caret show their waves.
-    const QTextBlock typed = document()->findBlockByNumber(m_typedBlock);
-    if (typed.isValid())
-        viewport()->update(
-            blockBoundingGeometry(typed).translated(contentOffset()).toAlignedRect().adjusted(0, 0, 0, MarksBottom));
-    viewport()->update(cursorRect().adjusted(-viewport()->width(), 0, viewport()->width(), 0));
 }
 
 void ColoringEditor::keyPressEvent(QKeyEvent *event)

@@ -4,7 +4,10 @@
 // the tag colours and reports the caret's display line and column.
 
 #include "editor/LineLayout.h"
+#include "editor/PageEndRule.h"
+#include "editor/RowPainter.h"
 #include "editor/SpellChecker.h"
+#include "editor/SpellingWave.h"
 
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -96,11 +99,7 @@ public:
     void setSpellCheckEnabled(bool on);
     bool isSpellCheckEnabled() const { return m_spellCheckEnabled; }
 
-    struct MisspeltWord {
-        int position = 0; // in the document
-        QString word;
-        SpellLanguage language = SpellLanguage::Russian;
-    };
+    using MisspeltWord = editor::MisspeltWord;
     // The underlined word at or just before character `position`.
     std::optional<MisspeltWord> misspeltWordAt(int position);
     // Puts `replacement` in the word's place as an edit the member can undo.
@@ -111,6 +110,11 @@ public:
     // ends; this is its viewport y, when it is on screen.
     static constexpr int PageLines = 31;
     std::optional<int> pageEndRuleY() const;
+
+    // Where a paragraph lies in the viewport, and the first one shown: the
+    // marks over the rows find their place from them.
+    QRectF blockArea(const QTextBlock &block) const;
+    using QPlainTextEdit::firstVisibleBlock;
 
 signals:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
@@ -146,20 +150,8 @@ private:
     // laid out after Qt worked it out.
     void keepScrollRangeWhole();
 
-    struct VisibleRow {
-        QTextBlock block;
-        QTextLine line;
-        QPointF origin; // viewport position of the block's layout
-        int start = 0;  // offset of the row's first character within the block
-        int length = 0;
-    };
-
-    std::vector<VisibleRow> visibleRows(const QRect &area) const;
-    void paintRows(QPainter &painter, const std::vector<VisibleRow> &rows, const QFont &font);
+    RowPainter::Selection selection() const;
     void paintCaret(QPainter &painter);
-    void paintPageEnd(QPainter &painter, const QRect &area);
-    const std::vector<TextSpan> &tagSpansOf(const QTextBlock &block);
-    bool showsPageEndToolTip(const QPoint &at) const;
 
     // First of the members: events reach the editor while the others are made.
     int m_eventDepth = 0;      // events of this editor being handled
@@ -172,26 +164,16 @@ private:
     // may reach into the row below, which is repainted too.
     int m_changedEnd = 0;
     void repaintMarksBelowChange();
-    struct RowFont {
-        QFont source;
-        qreal dpi = 0;
-        QFont font; // painterFont(source) at dpi
-    };
-    std::optional<RowFont> m_rowFont;
-    QFont m_advanceFont;
-    std::vector<float> m_advances; // per Windows-1251 byte, in m_advanceFont
+    RowPainter m_rows;
+    SpellingWave *m_spelling = nullptr;
+    PageEndRule *m_pageEnd = nullptr;
     editor::DisplayLines *m_lines;
     editor::ServerReadFence *m_readFence;
 
     // The scroll range is checked once a scroll within Qt's update of it is over.
     QTimer m_rangeCheck;
-    // The word being typed is checked once typing pauses: looking up each
-    // of its beginnings would cost every key a dictionary search.
-    QTimer m_typingPause;
-    bool m_typing = false;
-    int m_typedBlock = -1; // the paragraph typed in while m_typing
+    // Typing holds the row count back and the spelling of the word typed.
     void noteTyping(const QString &typed);
-    void endTyping();
     QPointer<SpellChecker> m_spellChecker;
     bool m_spellCheckEnabled = true;
 };
