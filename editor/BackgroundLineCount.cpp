@@ -117,7 +117,7 @@ void BackgroundLineCount::restart()
     ++m_generation;
     m_liveGeneration->store(m_generation);
     m_heldSince.start();
-    // Jobs still out belong to the old generation and are dropped on return.
+    // Jobs still out belong to the old generation: no edit needs to move them.
     m_editsBase += m_edits.size();
     m_edits.clear();
 }

@@ -124,6 +124,9 @@ float DisplayLines::guessRows(int length) const
 
 void DisplayLines::resetAll(const Geometry *before)
 {
+    // Jobs still out are of the old text or geometry: the worker stops at
+    // its next paragraph, and what comes back is dropped.
+    m_count.restart();
     m_counter.reset();
     m_cached = {};
     const int blockCount = m_document->blockCount();
@@ -169,7 +172,6 @@ void DisplayLines::resetAll(const Geometry *before)
     m_unknown = m_geometry.wrap ? blockCount : 0;
     m_scan = 0;
     m_edited = {};
-    m_count.restart();
     ++m_revision;
     m_count.schedulePass();
 }

@@ -84,7 +84,8 @@ private slots:
         QTest::addColumn<qreal>("overhang");
         for (const QChar ch : {QChar(u'a'), QChar(0x0416)}) {
             for (const qreal overhang : {-2.0, -1.5, -0.5, 0.0, 0.5, 1.5, 2.5}) {
-                const QString name = QStringLiteral("U+%1 %2 px past").arg(ch.unicode(), 4, 16, QLatin1Char('0')).arg(overhang);
+                const QString name =
+                    QStringLiteral("U+%1 %2 px past").arg(ch.unicode(), 4, 16, QLatin1Char('0')).arg(overhang);
                 QTest::newRow(qPrintable(name)) << ch << overhang;
             }
         }
