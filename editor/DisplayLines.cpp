@@ -1,7 +1,5 @@
 #include "editor/DisplayLines.h"
 
-#include "platform/WorkerPriority.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -11,10 +9,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <cmath>
 #include <utility>
-
 
 namespace editor {
 
@@ -23,13 +20,6 @@ namespace {
 constexpr int Unknown = -1;  // rows not counted
 constexpr int InFlight = -2; // rows being counted by a worker
 
-// Characters of text in one job of the background count: a few milliseconds
-// of work, so a change of geometry stops it quickly.
-constexpr qsizetype JobChars = 1 << 16;
-constexpr int JobBlocks = 4096;
-// How long after a key, a new width or a new text the background count
-// sends no new work: the repaint comes first.
-constexpr qint64 HoldMs = 150;
 // An edit of more blocks than this leaves them to the workers.
 constexpr int EditedBlocksLimit = 32;
 
@@ -52,171 +42,15 @@ void splice(std::vector<T> &v, std::size_t first, std::size_t removed, const std
         v.erase(at, at + std::ptrdiff_t(removed - common));
 }
 
-// Characters whose width alone decides the row: no tabs or controls, no
-// combining marks or surrogates, whose placement depends on their neighbours.
-bool isPlainWidthChar(char16_t ch)
-{
-    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch == 0xAD)
-        return false;
-    if (ch >= 0x0300 && ch < 0x0370)
-        return false;
-    return ch < 0xD800 || ch > 0xDFFF;
-}
-
-// A font equal to `font` with private data of its own, so that a worker
-// thread does not share the font's engine cache with the GUI thread.
-QFont independentCopy(const QFont &font)
-{
-    QFont copy(font.families());
-    copy.setStyleHint(font.styleHint(), font.styleStrategy());
-    if (font.pixelSize() > 0)
-        copy.setPixelSize(font.pixelSize());
-    else
-        copy.setPointSizeF(font.pointSizeF());
-    copy.setWeight(font.weight());
-    copy.setStyle(font.style());
-    copy.setStretch(font.stretch());
-    copy.setKerning(font.kerning());
-    copy.setHintingPreference(font.hintingPreference());
-    copy.setCapitalization(font.capitalization());
-    copy.setLetterSpacing(font.letterSpacingType(), font.letterSpacing());
-    copy.setWordSpacing(font.wordSpacing());
-    copy.setFixedPitch(font.fixedPitch());
-    copy.setUnderline(font.underline());
-    copy.setOverline(font.overline());
-    copy.setStrikeOut(font.strikeOut());
-    if (!font.styleName().isEmpty())
-        copy.setStyleName(font.styleName());
-    return copy == font ? copy : font;
-}
-
 } // namespace
-
-// Counts the rows of paragraphs for one geometry. Not shared between threads:
-// each worker job makes its own.
-class DisplayLines::RowCounter
-{
-public:
-    explicit RowCounter(const Geometry &geometry)
-        : m_geometry(geometry)
-        , m_metrics(geometry.font)
-    {
-    }
-
-    int rows(const QString &text)
-    {
-        if (!m_geometry.wrap || text.isEmpty() || fitsOnOneRow(text))
-            return 1;
-        return int(layoutRows(text).size());
-    }
-
-    std::vector<int> rowStarts(const QString &text)
-    {
-        if (!m_geometry.wrap || text.isEmpty() || fitsOnOneRow(text))
-            return {0};
-        return layoutRows(text);
-    }
-
-private:
-    float advance(QChar ch)
-    {
-        // Pages of 256 characters, made as they are met: a page covers Latin
-        // or Cyrillic text, and the rest stays unallocated.
-        auto &page = m_pages[ch.unicode() >> 8];
-        if (!page) {
-            page = std::make_unique<std::array<float, 256>>();
-            page->fill(-1.0f);
-        }
-        float &advance = (*page)[ch.unicode() & 0xFF];
-        if (advance < 0)
-            advance = float(m_metrics.horizontalAdvance(ch));
-        return advance;
-    }
-
-    bool fitsOnOneRow(const QString &text)
-    {
-        double width = 0;
-        for (QChar ch : text) {
-            if (!isPlainWidthChar(ch.unicode()))
-                return false;
-            width += advance(ch);
-            // A pixel of slack keeps rounding in shaping from ever making us wrong.
-            if (width + 1.0 > m_geometry.width)
-                return false;
-        }
-        return true;
-    }
-
-    std::vector<int> layoutRows(const QString &text) const
-    {
-        QTextLayout layout(text, m_geometry.font);
-        layout.setCacheEnabled(false);
-        layout.setTextOption(m_geometry.option);
-        std::vector<int> starts;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(m_geometry.width);
-            starts.push_back(line.textStart());
-        }
-        layout.endLayout();
-        if (starts.empty())
-            starts.push_back(0);
-        return starts;
-    }
-
-    Geometry m_geometry;
-    QFontMetricsF m_metrics;
-    std::array<std::unique_ptr<std::array<float, 256>>, 256> m_pages;
-};
-
-// Paragraphs sent to a worker, and the rows it found for them.
-struct DisplayLines::Job {
-    quint64 generation = 0;
-    quint64 editSequence = 0; // edits from this one on came after the job was sent
-    std::shared_ptr<const std::atomic<quint64>> liveGeneration;
-    Geometry geometry;
-    std::vector<int> blocks;
-    // The paragraphs' texts one after another, each ending at its entry of
-    // `ends`: one allocation a job rather than one a paragraph, which would
-    // lie between the paragraphs' layout objects on the GUI thread's heap.
-    QString text;
-    std::vector<qsizetype> ends;
-    std::vector<int> rows;
-    bool cancelled = false;
-
-    void run()
-    {
-        platform::yieldToTheGuiThread();
-        Geometry own = geometry;
-        own.font = independentCopy(geometry.font);
-        RowCounter counter(own);
-        rows.reserve(ends.size());
-        qsizetype start = 0;
-        for (const qsizetype end : ends) {
-            if (liveGeneration->load(std::memory_order_relaxed) != generation) {
-                cancelled = true;
-                break;
-            }
-            rows.push_back(counter.rows(QString::fromRawData(text.constData() + start, end - start)));
-            start = end;
-        }
-    }
-};
 
 DisplayLines::DisplayLines(QPlainTextEdit *edit)
     : QObject(edit)
     , m_edit(edit)
     , m_document(edit->document())
-    , m_liveGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
-    // One worker: laying text out takes Qt's font database lock for every
-    // text item, so a second worker mostly waits on the first (measured: the
-    // whole count took half again as long with two), and it would also wait
-    // with the GUI thread's own layouts.
-    m_pool.setMaxThreadCount(1);
-    m_dispatchTimer.setSingleShot(true);
-    m_dispatchTimer.setInterval(0);
-    connect(&m_dispatchTimer, &QTimer::timeout, this, &DisplayLines::dispatch);
+    connect(&m_count, &BackgroundLineCount::passDue, this, &DisplayLines::countPass);
+    connect(&m_count, &BackgroundLineCount::returned, this, &DisplayLines::takeCountedRows);
     connect(m_document, &QTextDocument::contentsChange, this, &DisplayLines::onContentsChange);
     // Reported once the document's layout has taken the change in: before
     // that, the edited blocks' layouts are those of their old text.
@@ -226,19 +60,12 @@ DisplayLines::DisplayLines(QPlainTextEdit *edit)
     edit->installEventFilter(this);
     edit->viewport()->installEventFilter(this);
     if (QAbstractTextDocumentLayout *layout = m_document->documentLayout())
-        connect(layout, &QAbstractTextDocumentLayout::update, this, &DisplayLines::scheduleDispatch);
+        connect(layout, &QAbstractTextDocumentLayout::update, &m_count, &BackgroundLineCount::schedulePass);
     m_geometry = currentGeometry();
     resetAll();
 }
 
-DisplayLines::~DisplayLines()
-{
-    // Workers stop at their next paragraph; what they post back is dropped
-    // with this object.
-    m_liveGeneration->store(~quint64(0));
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+DisplayLines::~DisplayLines() = default;
 
 bool DisplayLines::eventFilter(QObject *watched, QEvent *event)
 {
@@ -246,7 +73,7 @@ bool DisplayLines::eventFilter(QObject *watched, QEvent *event)
     // since this also runs while the editor is being destroyed.
     if ((event->type() == QEvent::FontChange && watched == m_edit)
         || (event->type() == QEvent::Resize && watched != m_edit))
-        scheduleDispatch();
+        m_count.schedulePass();
     return QObject::eventFilter(watched, event);
 }
 
@@ -297,8 +124,9 @@ float DisplayLines::guessRows(int length) const
 
 void DisplayLines::resetAll(const Geometry *before)
 {
-    ++m_generation;
-    m_liveGeneration->store(m_generation);
+    // Jobs still out are of the old text or geometry: the worker stops at
+    // its next paragraph, and what comes back is dropped.
+    m_count.restart();
     m_counter.reset();
     m_cached = {};
     const int blockCount = m_document->blockCount();
@@ -344,12 +172,8 @@ void DisplayLines::resetAll(const Geometry *before)
     m_unknown = m_geometry.wrap ? blockCount : 0;
     m_scan = 0;
     m_edited = {};
-    m_heldSince.start();
-    // Jobs still out belong to the old generation and are dropped on return.
-    m_editsBase += m_edits.size();
-    m_edits.clear();
     ++m_revision;
-    scheduleDispatch();
+    m_count.schedulePass();
 }
 
 void DisplayLines::onContentsChange(int position, int, int charsAdded)
@@ -401,13 +225,12 @@ void DisplayLines::onContentsChange(int position, int, int charsAdded)
     m_scan = std::min(m_scan, first);
     // The editor lays these blocks out again before the next event.
     m_edited = {first, std::min(lastNew, first + EditedBlocksLimit - 1)};
-    if (m_jobsInFlight > 0)
-        m_edits.push_back({first, lastOld, lastNew});
+    m_count.noteEdit(first, lastOld, lastNew);
     if (m_unknown > 0)
-        scheduleDispatch();
+        m_count.schedulePass();
 }
 
-DisplayLines::RowCounter &DisplayLines::counter()
+RowCounter &DisplayLines::counter()
 {
     if (!m_counter)
         m_counter = std::make_unique<RowCounter>(m_geometry);
@@ -504,7 +327,7 @@ bool DisplayLines::extendPrefixTo(int blockNumber, qsizetype charBudget, int pas
     if (counted) {
         // Rows counted here are news to the listeners as much as a worker's.
         ++m_revision;
-        scheduleDispatch();
+        m_count.schedulePass();
     }
     return m_prefixValid >= blockNumber;
 }
@@ -640,29 +463,33 @@ void DisplayLines::completeNow()
     emit completed();
 }
 
-void DisplayLines::scheduleDispatch()
-{
-    // A pass waiting for the typing to pause comes at once: the pass itself
-    // holds the new work back.
-    if (!m_dispatchTimer.isActive() || m_dispatchTimer.interval() > 0)
-        m_dispatchTimer.start(0);
-}
-
 void DisplayLines::holdForTyping()
 {
-    m_heldSince.start();
+    m_count.holdForTyping();
 }
 
-void DisplayLines::dispatch()
+void DisplayLines::countPass()
 {
     checkGeometry();
-    // Enough jobs queued that no worker waits for the GUI thread.
-    const int maxJobs = 2 * m_pool.maxThreadCount();
-    const int blockCount = int(m_rows.size());
+    takeEditedRows();
+    for (int jobs = m_unknown > 0 ? m_count.jobsWanted() : 0; jobs > 0 && m_unknown > 0; --jobs) {
+        if (!sendJob())
+            break;
+    }
+    // Listeners hear of new rows, edits and resets once per pass, not once
+    // per query that noticed them.
+    if (m_announcedRevision != m_revision) {
+        m_announcedRevision = m_revision;
+        emit progressed();
+    }
+}
+
+void DisplayLines::takeEditedRows()
+{
     // A block the member just edited is laid out by the editor already: its
     // rows are read from there rather than counted again on a worker, which
     // would contend with the repaint for the font database.
-    if (m_geometry.wrap && m_edited.first >= 0 && m_edited.last < blockCount) {
+    if (m_geometry.wrap && m_edited.first >= 0 && m_edited.last < int(m_rows.size())) {
         QTextBlock block = m_document->findBlockByNumber(m_edited.first);
         for (int i = m_edited.first; i <= m_edited.last && block.isValid(); ++i, block = block.next()) {
             if (m_rows[std::size_t(i)] != Unknown)
@@ -674,100 +501,44 @@ void DisplayLines::dispatch()
         }
     }
     m_edited = {};
-    // While the member types, and just after the whole text is to be
-    // counted again, new work waits: the editor's own layouts for the
-    // repaint would otherwise wait for the font database behind a worker's.
-    const qint64 heldFor = m_heldSince.isValid() ? m_heldSince.elapsed() : HoldMs;
-    const bool held = heldFor < HoldMs;
-    if (held && m_unknown > 0)
-        m_dispatchTimer.start(int(HoldMs - heldFor));
-    while (!held && m_jobsInFlight < maxJobs && m_unknown > 0) {
-        while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
-            ++m_scan;
-        if (m_scan >= blockCount)
-            break;
-        auto job = std::make_shared<Job>();
-        job->generation = m_generation;
-        job->editSequence = m_editsBase + m_edits.size();
-        job->liveGeneration = m_liveGeneration;
-        job->geometry = m_geometry;
-        qsizetype chars = 0;
-        const int firstNumber = m_scan;
-        const QTextBlock first = m_document->findBlockByNumber(m_scan);
-        QTextBlock block = first;
-        for (int i = m_scan; i < blockCount && block.isValid(); ++i, block = block.next()) {
-            m_scan = i + 1;
-            if (m_rows[std::size_t(i)] != Unknown)
-                continue;
-            job->blocks.push_back(i);
-            m_rows[std::size_t(i)] = InFlight;
-            chars += block.length();
-            if (chars >= JobChars || int(job->blocks.size()) >= JobBlocks)
-                break;
-        }
-        job->text.reserve(chars);
-        job->ends.reserve(job->blocks.size());
-        const auto eachBlock = [&](auto &&use) {
-            QTextBlock b = first;
-            int number = firstNumber;
-            for (const int wanted : job->blocks) {
-                for (; number < wanted && b.isValid(); ++number)
-                    b = b.next();
-                use(b);
-            }
-        };
-        eachBlock([&](const QTextBlock &b) {
-            job->text += b.text();
-            job->ends.push_back(job->text.size());
-        });
-        // Qt's layout gives every paragraph a layout object the first time
-        // the width changes, all at once; making them here, a job at a time,
-        // keeps that change as quick as the later ones. They are made in a
-        // loop of their own, after the job's lists and text: Qt's relayout at
-        // every new width walks every block's layout, and runs markedly
-        // faster over layouts that lie one after another on the heap than
-        // over layouts with copies of text between them.
-        eachBlock([](const QTextBlock &b) { b.layout(); });
-        ++m_jobsInFlight;
-        m_pool.start([this, job] {
-            job->run();
-            QMetaObject::invokeMethod(this, [this, job] { applyResult(job); }, Qt::QueuedConnection);
-        });
-    }
-    // Listeners hear of new rows, edits and resets once per pass, not once
-    // per query that noticed them.
-    if (m_announcedRevision != m_revision) {
-        m_announcedRevision = m_revision;
-        emit progressed();
-    }
 }
 
-void DisplayLines::applyResult(const std::shared_ptr<Job> &job)
+bool DisplayLines::sendJob()
 {
-    --m_jobsInFlight;
-    if (job->generation == m_generation && !job->cancelled) {
-        // Blocks move with the edits made since the job was sent; a block
-        // that an edit replaced is counted again from its new text.
-        const std::size_t firstEdit = std::size_t(job->editSequence - m_editsBase);
-        for (std::size_t k = 0; k < job->blocks.size(); ++k) {
-            int index = job->blocks[k];
-            for (std::size_t e = firstEdit; e < m_edits.size() && index >= 0; ++e) {
-                const BlockEdit &edit = m_edits[e];
-                if (index > edit.oldLast)
-                    index += edit.newLast - edit.oldLast;
-                else if (index >= edit.first)
-                    index = -1;
-            }
+    const int blockCount = int(m_rows.size());
+    while (m_scan < blockCount && m_rows[std::size_t(m_scan)] != Unknown)
+        ++m_scan;
+    if (m_scan >= blockCount)
+        return false;
+    std::vector<int> blocks;
+    qsizetype chars = 0;
+    const QTextBlock first = m_document->findBlockByNumber(m_scan);
+    QTextBlock block = first;
+    for (int i = m_scan; i < blockCount && block.isValid(); ++i, block = block.next()) {
+        m_scan = i + 1;
+        if (m_rows[std::size_t(i)] != Unknown)
+            continue;
+        blocks.push_back(i);
+        m_rows[std::size_t(i)] = InFlight;
+        chars += block.length();
+        if (chars >= BackgroundLineCount::JobChars || int(blocks.size()) >= BackgroundLineCount::JobBlocks)
+            break;
+    }
+    m_count.send(first, std::move(blocks), chars, m_geometry);
+    return true;
+}
+
+void DisplayLines::takeCountedRows(bool current, const std::vector<int> &blocks, const std::vector<int> &rows)
+{
+    if (current) {
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const int index = blocks[k];
             if (index >= 0 && index < int(m_rows.size()) && m_rows[std::size_t(index)] == InFlight)
-                setRows(index, job->rows[k]);
+                setRows(index, rows[k]);
         }
         ++m_revision;
     }
-    if (m_jobsInFlight == 0) {
-        m_editsBase += m_edits.size();
-        m_edits.clear();
-    }
-    dispatch();
+    countPass();
     if (isComplete())
         emit completed();
 }

@@ -4,28 +4,22 @@
 // on, every wrapped row is a line of its own.
 //
 // QPlainTextEdit lays out only the blocks it has shown, so the rows of every
-// block are counted here with the editor's own font, width and text option and
-// kept per block, with a prefix sum over them. Blocks that fit on one row are
-// recognised from character advances without shaping; the rest are laid out
-// like the editor lays them out. Edits recount only the blocks they touch; a
-// change of width, font or wrap mode recounts everything.
+// block are counted here, by a RowCounter with the editor's own font, width
+// and text option, and kept per block, with a prefix sum over them. Edits
+// recount only the blocks they touch; a change of width, font or wrap mode
+// recounts everything.
 //
-// Counting runs on a worker thread, on copies of the paragraphs' text, so the
-// event loop is never held by it; results are applied on the GUI thread and
-// dropped when the paragraph or the geometry changed meanwhile. The
-// synchronous queries count whatever they still need themselves; locate()
-// never counts more than a few short paragraphs and says whether its line
-// is exact.
+// Rows not yet known are counted by a BackgroundLineCount, on a worker
+// thread, and applied here when they come back. The synchronous queries count
+// whatever they still need themselves; locate() never counts more than a few
+// short paragraphs and says whether its line is exact.
 
-#include <QElapsedTimer>
-#include <QFont>
+#include "editor/BackgroundLineCount.h"
+#include "editor/RowCounter.h"
+
 #include <QObject>
 #include <QString>
-#include <QTextOption>
-#include <QThreadPool>
-#include <QTimer>
 
-#include <atomic>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -91,33 +85,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
-    struct Geometry {
-        bool wrap = false;
-        qreal width = 0;
-        QFont font;
-        QTextOption option;
-        friend bool operator==(const Geometry &a, const Geometry &b)
-        {
-            return a.wrap == b.wrap && a.width == b.width && a.font == b.font
-                && a.option.wrapMode() == b.option.wrapMode()
-                && a.option.tabStopDistance() == b.option.tabStopDistance()
-                && a.option.flags() == b.option.flags()
-                && a.option.alignment() == b.option.alignment()
-                && a.option.textDirection() == b.option.textDirection();
-        }
-    };
-    class RowCounter;
-    struct Job;
+    using Geometry = RowCounter::Geometry;
 
 private:
-    // One block replaced by edits: blocks [first, oldLast] became
-    // [first, newLast]; later blocks moved by newLast - oldLast.
-    struct BlockEdit {
-        int first;
-        int oldLast;
-        int newLast;
-    };
-
     Geometry currentGeometry() const;
     void checkGeometry();
     // Forgets every count. With the geometry counted before, the guesses of
@@ -144,9 +114,14 @@ private:
     // the blocks from there to `blockNumber`.
     int estimateRowsBefore(int blockNumber);
 
-    void scheduleDispatch();
-    void dispatch();
-    void applyResult(const std::shared_ptr<Job> &job);
+    // A pass of the background count: rows the editor's layout already holds
+    // are taken from there, the blocks still unknown are sent to the worker,
+    // and listeners hear of what changed.
+    void countPass();
+    void takeEditedRows();
+    // Sends the next unknown blocks as a job; false when none is left.
+    bool sendJob();
+    void takeCountedRows(bool current, const std::vector<int> &blocks, const std::vector<int> &rows);
 
     QPlainTextEdit *m_edit;
     QTextDocument *m_document;
@@ -166,16 +141,8 @@ private:
     quint64 m_revision = 0;
     quint64 m_announcedRevision = 0;
 
-    // Background counting.
-    QThreadPool m_pool;
-    QTimer m_dispatchTimer;
-    QElapsedTimer m_heldSince; // new work waits a moment from here
-    std::shared_ptr<std::atomic<quint64>> m_liveGeneration;
-    quint64 m_generation = 0;
-    int m_scan = 0;            // no block before this one waits to be sent
-    int m_jobsInFlight = 0;
-    std::vector<BlockEdit> m_edits; // since the oldest job in flight was sent
-    quint64 m_editsBase = 0;        // sequence number of m_edits.front()
+    BackgroundLineCount m_count;
+    int m_scan = 0; // no block before this one waits to be sent
 
     // The rows of the block asked for last: the caret's block is asked for
     // again and again while the member types in it. Emptied by every edit and
