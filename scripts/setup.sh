@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core libqt6svg6 qt6-translations-l10n qt6-wayland
 )
 tests=(
-  libgtest-dev libbenchmark-dev lintian
+  libgtest-dev libbenchmark-dev lintian clang-format
   desktop-file-utils appstream shared-mime-info
   xvfb xauth
   python3 openbox xdotool x11-utils x11-apps wmctrl
