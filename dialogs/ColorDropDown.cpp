@@ -22,6 +22,7 @@ namespace {
 constexpr int GridColumns = 8;
 
 // The usual forty-colour office palette, row by row.
+// clang-format off
 constexpr std::array<std::uint32_t, 40> PlainColors = {
     0x000000, 0x993300, 0x333300, 0x003300, 0x003366, 0x000080, 0x333399, 0x333333,
     0x800000, 0xFF6600, 0x808000, 0x008000, 0x008080, 0x0000FF, 0x666699, 0x808080,
@@ -29,6 +30,7 @@ constexpr std::array<std::uint32_t, 40> PlainColors = {
     0xFF00FF, 0xFFCC00, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x00CCFF, 0x993366, 0xC0C0C0,
     0xFF99CC, 0xFFCC99, 0xFFFF99, 0xCCFFCC, 0xCCFFFF, 0x99CCFF, 0xCC99FF, 0xFFFFFF,
 };
+// clang-format on
 
 struct SystemEntry {
     QPalette::ColorRole role;

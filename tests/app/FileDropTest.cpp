@@ -60,12 +60,14 @@ private slots:
         QTest::addColumn<QString>("openedFile");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("a page file opens") << QStringList{"page.lrk"} << QStringList{} << QString() << false << "page.lrk"
-                                           << "page\ntext";
+        // clang-format off
+        QTest::newRow("a page file opens")
+            << QStringList{"page.lrk"} << QStringList{} << QString() << false << "page.lrk" << "page\ntext";
         QTest::newRow("a page file opens in a read-only editor")
             << QStringList{"page.lrk"} << QStringList{} << QString() << true << "page.lrk" << "page\ntext";
         QTest::newRow("of several files the first opens")
-            << QStringList{"page.lrk", "other.lrk"} << QStringList{} << QString() << false << "page.lrk" << "page\ntext";
+            << QStringList{"page.lrk", "other.lrk"} << QStringList{} << QString() << false << "page.lrk"
+            << "page\ntext";
         QTest::newRow("a web address is inserted as text")
             << QStringList{} << QStringList{"https://lark.example/page"} << QString() << false << QString()
             << "old https://lark.example/page";
@@ -74,6 +76,7 @@ private slots:
             << "other\ntext";
         QTest::newRow("text is inserted") << QStringList{} << QStringList{} << "^br^ page.lrk" << false << QString()
                                           << "old ^br^ page.lrk";
+        // clang-format on
     }
 
     void droppedFilesOpenAndOtherDropsInsertText()

@@ -175,6 +175,7 @@ private slots:
         QTest::addColumn<bool>("wholeWord");
         QTest::addColumn<int>("expected");
 
+        // clang-format off
         QTest::newRow("other case") << "xx ABC" << "abc" << 0 << false << false << 3;
         QTest::newRow("other case, match case") << "xx ABC" << "abc" << 0 << true << false << -1;
         QTest::newRow("match case picks the same case") << "ABC abc" << "abc" << 0 << true << false << 4;
@@ -197,6 +198,7 @@ private slots:
         QTest::newRow("word: judged on the text before from") << "xa a" << "a" << 1 << false << true << 3;
         QTest::newRow("word: edge that is no word character") << "x-y" << "-y" << 0 << false << true << 1;
         QTest::newRow("word: line break separates") << "cat\ncat" << "cat" << 1 << false << true << 4;
+        // clang-format on
     }
 
     void findDown()
@@ -225,6 +227,7 @@ private slots:
         QTest::addColumn<bool>("wholeWord");
         QTest::addColumn<int>("expected");
 
+        // clang-format off
         QTest::newRow("last match from the end") << "abc abc" << "abc" << 7 << false << false << 4;
         QTest::newRow("match must end before the point") << "abc abc" << "abc" << 6 << false << false << 0;
         QTest::newRow("match ending at the point") << "abc abc" << "abc" << 3 << false << false << 0;
@@ -237,6 +240,7 @@ private slots:
         QTest::newRow("word: inside a longer word skipped") << "cat cats concat" << "cat" << 15 << false << true << 0;
         QTest::newRow("word: only parts of words") << "cats concat" << "cat" << 11 << false << true << -1;
         QTest::newRow("word: judged on the text after the point") << "a ax" << "a" << 3 << false << true << 0;
+        // clang-format on
     }
 
     void findUp()
@@ -298,12 +302,14 @@ private slots:
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<bool>("expected");
 
+        // clang-format off
         QTest::newRow("same") << "abc" << "abc" << true << true;
         QTest::newRow("other case") << "ABC" << "abc" << false << true;
         QTest::newRow("other case, match case") << "ABC" << "abc" << true << false;
         QTest::newRow("Cyrillic other case") << "МИР" << "мир" << false << true;
         QTest::newRow("longer selection") << "abcd" << "abc" << false << false;
         QTest::newRow("nothing selected") << "" << "abc" << false << false;
+        // clang-format on
     }
 
     void isSearchText()
@@ -326,6 +332,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("count");
 
+        // clang-format off
         QTest::newRow("every match") << "a a a" << "a" << "b" << 0 << false << false << "b b b" << 3;
         QTest::newRow("matches before from stay") << "a a a" << "a" << "b" << 2 << false << false << "a b b" << 2;
         QTest::newRow("a match begun before from stays") << "abcabc" << "abc" << "x" << 1 << false << false
@@ -342,6 +349,7 @@ private slots:
         QTest::newRow("line breaks") << "a\nb\na" << "\n" << " " << 0 << false << false << "a b a" << 2;
         QTest::newRow("no match") << "xyz" << "a" << "b" << 0 << false << false << "" << 0;
         QTest::newRow("no match after from") << "a b" << "a" << "b" << 1 << false << false << "" << 0;
+        // clang-format on
     }
 
     void replaceAllFrom()
@@ -366,11 +374,13 @@ private slots:
         QTest::addColumn<QString>("notFound");
         QTest::addColumn<QString>("replaced");
 
+        // clang-format off
         QTest::newRow("three") << 3 << "a" << "Search string 'a' not found" << "3 occurence(s) of 'a' were replaced";
         QTest::newRow("one, Cyrillic") << 1 << "мир" << "Search string 'мир' not found"
                                        << "1 occurence(s) of 'мир' were replaced";
         QTest::newRow("placeholders in the text") << 2 << "%1 %2" << "Search string '%1 %2' not found"
                                                   << "2 occurence(s) of '%1 %2' were replaced";
+        // clang-format on
     }
 
     void messages()
@@ -799,6 +809,7 @@ private slots:
         QTest::addColumn<int>("expectedEnd");
         QTest::addColumn<int>("boxes");
 
+        // clang-format off
         QTest::newRow("selected other case is replaced") << "A a" << 0 << 1 << "a" << "bb" << false << "bb a" << 3
                                                           << 4 << 0;
         QTest::newRow("match case: other case stays") << "A a" << 0 << 1 << "a" << "b" << true << "A a" << 2 << 3 << 0;
@@ -809,6 +820,7 @@ private slots:
                                                    << 0;
         QTest::newRow("replacement is made document-safe") << "a" << 0 << 1 << "a" << "\u263A\u00A0" << false
                                                            << "?\u00A0" << 2 << 2 << 1;
+        // clang-format on
     }
 
     void replace()
@@ -846,6 +858,7 @@ private slots:
         QTest::addColumn<QString>("expectedText");
         QTest::addColumn<QString>("message");
 
+        // clang-format off
         QTest::newRow("a by b from the start") << "a a a" << 0 << 0 << "a" << "b" << false << false << "b b b"
                                                << "3 occurence(s) of 'a' were replaced";
         QTest::newRow("matches before the selection stay") << "a a a a" << 0 << 3 << "a" << "b" << false << false
@@ -862,6 +875,7 @@ private slots:
                                                   << "Search string 'a' not found";
         QTest::newRow("no match at all") << "xyz" << 0 << 0 << "a" << "b" << false << false << "xyz"
                                          << "Search string 'a' not found";
+        // clang-format on
     }
 
     void replaceAll()

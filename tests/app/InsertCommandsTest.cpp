@@ -41,10 +41,12 @@ private slots:
         QTest::addColumn<int>("selectFrom");
         QTest::addColumn<QString>("expected");
         const int u = int(Qt::CTRL | Qt::Key_U), r = int(Qt::CTRL | Qt::Key_R), f = int(Qt::CTRL | Qt::Key_F);
+        // clang-format off
         QTest::newRow("user at the caret") << u << "Ссылка на пользователя" << "Login пользователя:" << "guest" << 3
                                            << "abc^u:guest^";
         QTest::newRow("section over a selection") << r << "Ссылка на рубрику" << "ID рубрики:" << "15" << 0 << "^r15^";
         QTest::newRow("file, empty entry") << f << "Ссылка на файл" << "ID файла:" << "" << 3 << "abc^f^";
+        // clang-format on
     }
 
     void promptsInsertTheirTags()

@@ -221,6 +221,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("column");
 
+        // clang-format off
         QTest::newRow("535, start") << 535 << "1" << "0";
         QTest::newRow("535, six-digit line") << 535 << "179006" << "0";
         QTest::newRow("535, estimated line") << 535 << "~104512" << "4096";
@@ -228,6 +229,7 @@ private slots:
         QTest::newRow("narrowest, start") << 0 << "1" << "0";
         QTest::newRow("narrowest, six-digit line") << 0 << "179006" << "17";
         QTest::newRow("narrowest, widest numbers") << 0 << "~2147483647" << "2147483647";
+        // clang-format on
     }
 
     void caretPanelsStayInsideTheBar()

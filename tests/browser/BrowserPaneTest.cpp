@@ -155,9 +155,11 @@ void BrowserPaneTest::toolButtons_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tooltip");
 
+    // clang-format off
     QTest::newRow("Back") << "backButton" << "Назад" << "Назад";
     QTest::newRow("Forward") << "forwardButton" << "Вперед" << "Вперед";
     QTest::newRow("Go") << "goButton" << "Перейти" << "";
+    // clang-format on
 }
 
 void BrowserPaneTest::toolButtons()

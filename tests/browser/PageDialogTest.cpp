@@ -326,9 +326,11 @@ void PageDialogTest::askingPageNeitherBlocksNorTakesTheKeys_data()
     QTest::addColumn<QString>("shown");  // the bar's text starts so
     QTest::addColumn<QString>("answer"); // what the page got
 
+    // clang-format off
     QTest::newRow("alert") << "/alert.html" << "Страница сообщает: Вопрос " << "undefined";
     QTest::newRow("confirm") << "/confirm.html" << "Страница просит подтверждения: Вопрос " << "false";
     QTest::newRow("prompt") << "/prompt.html" << "Страница просит ввести текст: Вопрос " << "null";
+    // clang-format on
 }
 
 void PageDialogTest::askingPageNeitherBlocksNorTakesTheKeys()
@@ -410,12 +412,14 @@ void PageDialogTest::questionWaitsForTheMembersAnswer_data()
     QTest::addColumn<QString>("result"); // what the page got
 
     // Every one of these was declined at once, unasked.
+    // clang-format off
     QTest::newRow("confirm, OK") << "/ask-confirm.html" << "" << "OK" << "true";
     QTest::newRow("confirm, Отмена") << "/ask-confirm.html" << "" << "Отмена" << "false";
     QTest::newRow("confirm, Escape") << "/ask-confirm.html" << "" << "Escape" << "false";
     QTest::newRow("prompt, typed text, Return") << "/ask-prompt.html" << "Кот" << "Return" << "Кот";
     QTest::newRow("prompt, proposal kept, OK") << "/ask-prompt.html" << "" << "OK" << "да";
     QTest::newRow("prompt, Отмена") << "/ask-prompt.html" << "Кот" << "Отмена" << "null";
+    // clang-format on
 }
 
 void PageDialogTest::questionWaitsForTheMembersAnswer()

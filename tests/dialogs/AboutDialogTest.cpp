@@ -184,8 +184,10 @@ void AboutDialogTest::fonts_data()
     QTest::addColumn<bool>("underline");
     QTest::addColumn<QColor>("colour"); // invalid: the window's text colour
 
+    // clang-format off
     QTest::newRow("productLabel") << "productLabel" << "Courier New" << 24 << true << false << QColor(Qt::white);
-    QTest::newRow("productKindLabel") << "productKindLabel" << "Courier New" << 19 << false << false << QColor(Qt::white);
+    QTest::newRow("productKindLabel")
+        << "productKindLabel" << "Courier New" << 19 << false << false << QColor(Qt::white);
     QTest::newRow("versionLabel") << "versionLabel" << "Courier New" << 12 << true << false << QColor();
     QTest::newRow("editionLabel") << "editionLabel" << "Courier New" << 12 << true << false << QColor(Qt::black);
     QTest::newRow("authorLabel") << "authorLabel" << "Courier New" << 12 << true << false << QColor();
@@ -193,6 +195,7 @@ void AboutDialogTest::fonts_data()
     QTest::newRow("siteCaptionLabel") << "siteCaptionLabel" << "Courier New" << 12 << true << false << QColor();
     QTest::newRow("mailLink") << "mailLink" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
     QTest::newRow("siteLink") << "siteLink" << "Tahoma" << 12 << false << true << QColor(0, 0, 255);
+    // clang-format on
 }
 
 void AboutDialogTest::fonts()
@@ -218,6 +221,7 @@ void AboutDialogTest::texts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("productLabel") << "productLabel" << "Larkspire";
     QTest::newRow("productKindLabel") << "productKindLabel" << "Page Editor";
     QTest::newRow("versionLabel") << "versionLabel" << "Версия 1.0";
@@ -226,6 +230,7 @@ void AboutDialogTest::texts_data()
     QTest::newRow("site link shows the site") << "siteLink" << QUrl(site::MakerSiteAddress).host();
     QTest::newRow("reportButton") << "reportButton" << "Сообщить об ошибке";
     QTest::newRow("closeButton") << "closeButton" << "Закрыть";
+    // clang-format on
 }
 
 void AboutDialogTest::texts()

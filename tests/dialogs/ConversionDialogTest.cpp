@@ -26,6 +26,7 @@ void ConversionDialogTest::clipboard_data()
     QTest::addColumn<QString>("how"); // "click", "Enter", "close box" or "Esc" (then close box)
     QTest::addColumn<QString>("clipboard");
 
+    // clang-format off
     QTest::newRow("OK copies the text") << "abc" << false << "" << "click" << "abc";
     QTest::newRow("Enter presses OK") << "abc" << false << "" << "Enter" << "abc";
     QTest::newRow("tags and Cyrillic unchanged") << "^url^http://^Главная^^br^" << false << "" << "click"
@@ -36,6 +37,7 @@ void ConversionDialogTest::clipboard_data()
     QTest::newRow("emptied field keeps the clipboard") << "abc" << true << "" << "click" << "earlier";
     QTest::newRow("close box copies nothing") << "abc" << false << "" << "close box" << "earlier";
     QTest::newRow("Esc neither copies nor closes") << "abc" << false << "" << "Esc" << "earlier";
+    // clang-format on
 }
 
 void ConversionDialogTest::clipboard()

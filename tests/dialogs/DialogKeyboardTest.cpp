@@ -42,6 +42,7 @@ void DialogKeyboardTest::keyFlowsMakeTheirTags_data()
     QTest::addColumn<QList<QStringList>>("flows"); // the keys of each opening, one after another
     QTest::addColumn<QString>("result");           // the editor's text at the end
 
+    // clang-format off
     QTest::newRow("picture: id, Tab to the original-size box, Space, Enter")
         << "insertPictureAction" << "Кот" << QList<QStringList>{{"123", "<Tab>", "<Space>", "<Return>"}}
         << "^jpgo123^Кот^";
@@ -69,7 +70,8 @@ void DialogKeyboardTest::keyFlowsMakeTheirTags_data()
         << "^url^http://site.example/^jpgo123^Кот^";
     QTest::newRow("picture link: Shift+Tab from the id reaches the link")
         << "insertPictureLinkAction" << "Кот"
-        << QList<QStringList>{{"4", "<Shift+Tab>", "http://a.example/", "<Return>"}} << "^url^http://a.example/^jpg4^Кот^";
+        << QList<QStringList>{{"4", "<Shift+Tab>", "http://a.example/", "<Return>"}}
+        << "^url^http://a.example/^jpg4^Кот^";
     QTest::newRow("link: Tab from the text reaches the address")
         << "insertLinkAction" << "Главная" << QList<QStringList>{{"<Tab>", "http://site.example/", "<Return>"}}
         << "^url^http://site.example/^Главная^";
@@ -94,6 +96,7 @@ void DialogKeyboardTest::keyFlowsMakeTheirTags_data()
         << "insertRunningLineAction" << "Привет"
         << QList<QStringList>{{"<Shift+Tab>", "<Shift+Tab>", "<Space>"}, {"<Shift+Tab>", "<Space>"}}
         << "^run:Scroll:FFFFFF:left:100:000000^Привет^";
+    // clang-format on
 }
 
 void DialogKeyboardTest::keyFlowsMakeTheirTags()

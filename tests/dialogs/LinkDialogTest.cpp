@@ -42,6 +42,7 @@ void LinkDialogTest::composeTag_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("tag");
 
+    // clang-format off
     QTest::newRow("untouched address") << "Главная" << "http://" << "^url^http://^Главная^";
     QTest::newRow("mail address") << "Написать" << "mailto:me@example.org" << "^url^mailto:me@example.org^Написать^";
     QTest::newRow("address without prefix") << "Сайт" << "example.org" << "^url^example.org^Сайт^";
@@ -50,6 +51,7 @@ void LinkDialogTest::composeTag_data()
     QTest::newRow("carets and colons unchanged") << "a^b:c" << "http://x/?a=1:2" << "^url^http://x/?a=1:2^a^b:c^";
     QTest::newRow("selection across lines") << "один\r\nдва" << "http://" << "^url^http://^один\r\nдва^";
     QTest::newRow("character without a Windows-1251 byte") << "日" << "http://" << "^url^http://^?^";
+    // clang-format on
 }
 
 void LinkDialogTest::composeTag()

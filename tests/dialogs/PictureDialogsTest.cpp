@@ -72,6 +72,7 @@ void PictureDialogsTest::composeTag_data()
     QTest::addColumn<QString>("link"); // PictureLinkDialog only; a null string leaves the field untouched
     QTest::addColumn<QString>("tag");
 
+    // clang-format off
     QTest::newRow("picture") << int(Picture) << "jpg" << "123" << "Кот" << false << QString() << "^jpg123^Кот^";
     QTest::newRow("picture, original size") << int(Picture) << "jpg" << "123" << "Кот" << true << QString()
                                             << "^jpgo123^Кот^";
@@ -82,13 +83,17 @@ void PictureDialogsTest::composeTag_data()
     QTest::newRow("picture, all empty") << int(Picture) << "" << "" << "" << false << QString() << "^^^";
     QTest::newRow("picture, caret in title") << int(Picture) << "jpg" << "1" << "a^b" << false << QString()
                                              << "^jpg1^a^b^";
+    // clang-format on
 
+    // clang-format off
     QTest::newRow("width") << int(Sized) << "jpg" << "123" << "Кот" << false << QString() << "^jpg123:64^Кот^";
     QTest::newRow("width, original size") << int(Sized) << "jpg" << "123" << "Кот" << true << QString()
                                           << "^jpgo123:64^Кот^";
     QTest::newRow("width, png") << int(Sized) << "png" << "7" << "Лого" << false << QString() << "^png7:64^Лого^";
     QTest::newRow("width, text fields empty") << int(Sized) << "" << "" << "" << false << QString() << "^:64^^";
+    // clang-format on
 
+    // clang-format off
     QTest::newRow("link, untouched address") << int(PictureLink) << "jpg" << "123" << "Кот" << false << QString()
                                              << "^url^http://^jpg123^Кот^";
     QTest::newRow("link, original size") << int(PictureLink) << "jpg" << "123" << "Кот" << true << QString()
@@ -96,6 +101,7 @@ void PictureDialogsTest::composeTag_data()
     QTest::newRow("link, gif") << int(PictureLink) << "gif" << "45" << "Баннер" << false << "http://example.org/a"
                                << "^url^http://example.org/a^gif45^Баннер^";
     QTest::newRow("link, all empty") << int(PictureLink) << "" << "" << "" << false << "" << "^url^^^^";
+    // clang-format on
 }
 
 void PictureDialogsTest::composeTag()
@@ -135,11 +141,13 @@ void PictureDialogsTest::typedAndPickedThroughTheKeyboard_data()
 
     // Up from "jpg" picks "jpeg"; typed text keeps its case and is not
     // swapped for a list entry.
+    // clang-format off
     QTest::newRow("PictureDialog, picked") << int(Picture) << QList<int>{Qt::Key_Up} << "" << "^jpeg5^Кот^";
     QTest::newRow("PictureDialog, typed upper case") << int(Picture) << QList<int>{} << "JPG" << "^JPG5^Кот^";
     QTest::newRow("SizedPictureDialog, typed") << int(Sized) << QList<int>{} << "bmp" << "^bmp5:64^Кот^";
     QTest::newRow("PictureLinkDialog, picked") << int(PictureLink) << QList<int>{Qt::Key_Down} << ""
                                          << "^url^http://^png5^Кот^";
+    // clang-format on
 }
 
 void PictureDialogsTest::typedAndPickedThroughTheKeyboard()

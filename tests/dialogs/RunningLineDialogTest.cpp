@@ -96,6 +96,7 @@ void RunningLineDialogTest::composeTag_data()
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("tag");
 
+    // clang-format off
     QTest::newRow("defaults") << "Привет" << "Scroll" << "left" << "100" << "auto" << "FFFFFF"
                               << "^run:Scroll:FFFFFF:left:100:000000^Привет^";
     QTest::newRow("red text, automatic background") << "Привет" << "Scroll" << "left" << "100" << "FF0000" << "auto"
@@ -113,6 +114,7 @@ void RunningLineDialogTest::composeTag_data()
                                 << "^run:Scroll:FFFFFF:left:100:000000^^";
     QTest::newRow("every text field empty") << "" << "" << "" << "" << "auto" << "FFFFFF"
                                             << "^run::FFFFFF:::000000^^";
+    // clang-format on
 }
 
 void RunningLineDialogTest::composeTag()
@@ -151,6 +153,7 @@ void RunningLineDialogTest::typedIntoTheLists_data()
 
     // Leaving the box must neither change the case to the list's entry nor
     // add the text to the list.
+    // clang-format off
     QTest::newRow("type in lower case, Tab") << "kindBox" << "scroll" << false
                                              << "^run:scroll:FFFFFF:left:100:000000^Привет^";
     QTest::newRow("type in lower case, Enter") << "kindBox" << "scroll" << true
@@ -161,6 +164,7 @@ void RunningLineDialogTest::typedIntoTheLists_data()
                                                   << "^run:Scroll:FFFFFF:RIGHT:100:000000^Привет^";
     QTest::newRow("direction emptied, Enter") << "positionBox" << "" << true
                                               << "^run:Scroll:FFFFFF::100:000000^Привет^";
+    // clang-format on
 }
 
 void RunningLineDialogTest::typedIntoTheLists()
@@ -200,10 +204,12 @@ void RunningLineDialogTest::colorsFromThePanel_data()
     QTest::addColumn<QString>("textColorString");
     QTest::addColumn<QString>("backgroundColorString");
 
+    // clang-format off
     QTest::newRow("red text") << "textColorBox" << "color_FF0000" << "FF0000" << "FFFFFF";
     QTest::newRow("automatic background") << "backgroundColorBox" << "automaticChoice" << "000000" << "000000";
     QTest::newRow("grey background") << "backgroundColorBox" << "color_969696" << "000000" << "969696";
     QTest::newRow("white text") << "textColorBox" << "color_FFFFFF" << "FFFFFF" << "FFFFFF";
+    // clang-format on
 }
 
 void RunningLineDialogTest::colorsFromThePanel()
@@ -324,6 +330,7 @@ void RunningLineDialogTest::keyboardInTheColourGrid_data()
     QTest::addColumn<int>("closing");
     QTest::addColumn<QString>("result"); // the colour chosen afterwards
 
+    // clang-format off
     QTest::newRow("Space, right, Return") << "textColorBox" << "FF0000" << "Space" << "color_FF0000"
                                           << QList<int>{Qt::Key_Right} << "color_FF9900" << int(Qt::Key_Return)
                                           << "FF9900";
@@ -344,6 +351,7 @@ void RunningLineDialogTest::keyboardInTheColourGrid_data()
     QTest::newRow("Esc chooses nothing") << "textColorBox" << "0000FF" << "Space" << "color_0000FF"
                                          << QList<int>{Qt::Key_Up} << "color_000080" << int(Qt::Key_Escape)
                                          << "0000FF";
+    // clang-format on
 }
 
 // The grid works from the keyboard alone: it opens on the chosen colour,

@@ -83,6 +83,7 @@ TEST(SplitRuns, WalkingALine)
         std::string line;
         std::vector<LexRun> runs;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"^br^", {{"^", S}, {"br", K}, {"^", S}}},
         {"^u:login^", {{"^", S}, {"u", K}, {":", S}, {"login", W}, {"^", S}}},
@@ -100,6 +101,7 @@ TEST(SplitRuns, WalkingALine)
         {"-5", {{"-", S}, {"5", N}}},
         {"a\xA0" "b", {{"a\xA0" "b", W}}},
     };
+    // clang-format on
     for (const Case &c : cases)
         EXPECT_EQ(runsOf(c.line), c.runs) << c.line;
 }

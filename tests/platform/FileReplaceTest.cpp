@@ -152,6 +152,7 @@ TEST_F(FileReplaceTest, NextReplaceRemovesStaleTemporariesOnly)
         bool stale;
         bool removed;
     };
+    // clang-format off
     const Entry entries[] = {
         {"Settings.ini.NuPNay", true, true},
         {"Settings.ini.abcdef", true, true},
@@ -165,6 +166,7 @@ TEST_F(FileReplaceTest, NextReplaceRemovesStaleTemporariesOnly)
         {"Other.ini.abcdef", true, false},
         {".Settings.ini.abcdef", true, false},
     };
+    // clang-format on
     QStringList expected{QStringLiteral("Settings.ini")};
     for (const Entry &entry : entries) {
         const QString entryPath = folder.filePath(QString::fromLatin1(entry.name));
