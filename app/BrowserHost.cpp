@@ -55,11 +55,11 @@ QString processSandboxRefusal()
 }
 
 BrowserHost::BrowserHost(QWidget *sheet, QObject *parent)
-    : QObject(parent),
-      m_sheet(sheet),
-      m_modulePath(modulePath()),
-      m_startPageAddress(startPageAddress()),
-      m_engineCheck(defaults().engineCheck ? defaults().engineCheck : EngineCheck(processSandboxRefusal))
+    : QObject(parent)
+    , m_sheet(sheet)
+    , m_modulePath(modulePath())
+    , m_startPageAddress(startPageAddress())
+    , m_engineCheck(defaults().engineCheck ? defaults().engineCheck : EngineCheck(processSandboxRefusal))
 {
     watchForFirstPaint();
 }
@@ -184,7 +184,8 @@ void BrowserHost::startLoading()
     QLibrary *library = m_library;
     m_loader = QThread::create([this, library] {
         const bool ok = library->load();
-        QMetaObject::invokeMethod(this, [this, ok] { libraryLoaded(ok); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok] { libraryLoaded(ok); }, Qt::QueuedConnection);
     });
     m_loader->start(QThread::LowPriority);
 }

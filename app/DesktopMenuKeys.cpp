@@ -20,7 +20,8 @@ class EscapeLeavesMenuBar : public QObject
 {
 public:
     explicit EscapeLeavesMenuBar(QMenuBar *bar)
-        : QObject(bar), m_bar(bar)
+        : QObject(bar)
+        , m_bar(bar)
     {
     }
 

@@ -31,8 +31,7 @@ QString cannotCreate(const QString &path, const QString &reason)
 QString failureReason(const QString &reason)
 {
     QString trimmed = reason;
-    while (!trimmed.isEmpty()
-           && (trimmed.back().isSpace() || trimmed.back() == QLatin1Char('.')))
+    while (!trimmed.isEmpty() && (trimmed.back().isSpace() || trimmed.back() == QLatin1Char('.')))
         trimmed.chop(1);
     return trimmed;
 }
@@ -95,8 +94,7 @@ void WriteDocument(const QString &path, const QString &text)
     const QFileInfo info(path);
     // A file without any write permission is read-only even to root, who
     // could otherwise replace it through the folder.
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther;
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && !(info.permissions() & anyWrite))
         fail(cannotCreate(path, QStringLiteral("Permission denied")));
     if (info.isDir())

@@ -354,8 +354,8 @@ qsizetype FindReplace::replaceAll()
         return 0;
     const qsizetype from = m_editor->textCursor().selectionEnd();
     const QString text = documentText(m_editor);
-    const ReplaceAllResult result = replaceAllFrom(text, m_findText, editor::sanitizeForDocument(m_replaceText),
-                                                   from, m_options);
+    const ReplaceAllResult result = replaceAllFrom(text, m_findText, editor::sanitizeForDocument(m_replaceText), from,
+                                                   m_options);
     if (result.count == 0) {
         showMessage(Kind::Replace, notFoundMessage(m_findText));
         return 0;
@@ -364,10 +364,11 @@ qsizetype FindReplace::replaceAll()
     // around it, and before `from`, is unchanged, so the caret can stay
     // where the replacing began. Not undoable, and it empties the history.
     const QString &replaced = result.text;
-    const qsizetype start = std::mismatch(text.begin() + from, text.end(), replaced.begin() + from, replaced.end()).first
-        - text.begin();
+    const qsizetype start =
+        std::mismatch(text.begin() + from, text.end(), replaced.begin() + from, replaced.end()).first - text.begin();
     const qsizetype kept = std::min(text.size(), replaced.size()) - start;
-    const qsizetype sameEnd = std::mismatch(text.rbegin(), text.rbegin() + kept, replaced.rbegin()).first - text.rbegin();
+    const qsizetype sameEnd = std::mismatch(text.rbegin(), text.rbegin() + kept, replaced.rbegin()).first
+                            - text.rbegin();
     QTextDocument *document = m_editor->document();
     const bool undoable = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);

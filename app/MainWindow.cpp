@@ -170,10 +170,10 @@ void MainWindow::createControls()
     // with "~". The bar keeps room for the largest of either.
     const QString largestNumber = QString::number(std::numeric_limits<int>::max());
     statusPanels = new platform::StatusPanels({{450, Qt::AlignLeft},
-                                             {30, Qt::AlignHCenter, true, QLatin1Char('~') + largestNumber},
-                                             {30, Qt::AlignHCenter, true, largestNumber},
-                                             {50, Qt::AlignRight}},
-                                            this);
+                                               {30, Qt::AlignHCenter, true, QLatin1Char('~') + largestNumber},
+                                               {30, Qt::AlignHCenter, true, largestNumber},
+                                               {50, Qt::AlignRight}},
+                                              this);
     statusPanels->setObjectName(QStringLiteral("statusPanels"));
     statusPanels->setFixedHeight(19);
     statusPanels->setPanelAccessibleName(1, QStringLiteral("Строка"));
@@ -241,14 +241,13 @@ void MainWindow::createControls()
 }
 
 QAction *MainWindow::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut,
-                         void (MainWindow::*handler)())
+                             void (MainWindow::*handler)())
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
     action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [this, handler] {
-        platform::runCommand([this, handler] { (this->*handler)(); }, this);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { platform::runCommand([this, handler] { (this->*handler)(); }, this); });
     return action;
 }
 
@@ -676,9 +675,9 @@ void MainWindow::changeEvent(QEvent *event)
     // those it returns to, and those stored meanwhile. The state arrives
     // before the new size, so the frame is still the normal one here.
     if (!(static_cast<QWindowStateChangeEvent *>(event)->oldState() & leftNormal)) {
-        m_restoredOuterBounds = m_pendingOuterBounds.isValid()    ? m_pendingOuterBounds
-                                : m_settlingOuterBounds.isValid() ? m_settlingOuterBounds
-                                                                  : frameGeometry();
+        m_restoredOuterBounds = m_pendingOuterBounds.isValid()  ? m_pendingOuterBounds
+                              : m_settlingOuterBounds.isValid() ? m_settlingOuterBounds
+                                                                : frameGeometry();
     }
     endSettling();
 }

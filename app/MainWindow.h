@@ -21,7 +21,7 @@ namespace editor {
 class ColoringEditor;
 class SpellChecker;
 struct SpellEngineSource;
-}
+} // namespace editor
 namespace platform {
 class StatusPanels;
 }

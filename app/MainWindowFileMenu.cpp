@@ -132,8 +132,9 @@ void MainWindow::saveDocumentAs()
 
 void MainWindow::convertPage()
 {
-    const std::string page = markup::JoinPageLines(
-        [this](int line) { return platform::toCp1251(pageEditor->lineText(line)); });
+    const std::string page = markup::JoinPageLines([this](int line) {
+        return platform::toCp1251(pageEditor->lineText(line));
+    });
     dialogs.conversion->showResult(platform::fromCp1251(page));
 }
 

@@ -32,7 +32,7 @@ QString MainWindow::selectedText() const
 }
 
 void MainWindow::promptForTag(const QString &caption, const QString &prompt,
-                          std::string (*makeTag)(const std::string &))
+                              std::string (*makeTag)(const std::string &))
 {
     QInputDialog dialog;
     dialog.setObjectName(QStringLiteral("tagPrompt"));

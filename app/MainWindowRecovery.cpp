@@ -125,8 +125,9 @@ void MainWindow::recoverUnsavedText()
         caret.setPosition(qBound(0, abandoned.page.caret, pageEditor->document()->characterCount() - 1));
         pageEditor->setTextCursor(caret);
         m_journal->setSuspended(false);
-        sentences.append(tr("Несохранённый текст восстановлен после прерванной работы редактора (%1).")
-                             .arg(QLocale(QLocale::Russian).toString(abandoned.lastChanged, QStringLiteral("d MMMM HH:mm"))));
+        sentences.append(
+            tr("Несохранённый текст восстановлен после прерванной работы редактора (%1).")
+                .arg(QLocale(QLocale::Russian).toString(abandoned.lastChanged, QStringLiteral("d MMMM HH:mm"))));
     }
     for (const QString &path : std::as_const(abandoned.movedAside))
         sentences.append(tr("Запись для восстановления повреждена и не прочитана; она сохранена как %1.").arg(path));
@@ -177,8 +178,9 @@ void MainWindow::showNoticeWords()
     const QLabel *panel = statusPanels->panel(0);
     const QFontMetrics metrics = panel->fontMetrics();
     // A framed label indents its text by half an "x".
-    const int indent = panel->indent() >= 0 ? panel->indent()
-                                            : (panel->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    const int indent = panel->indent() >= 0
+                         ? panel->indent()
+                         : (panel->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
     const int width = panel->contentsRect().width() - 2 * panel->margin() - indent;
     statusPanels->setPanelText(0, firstWords(m_noticeText, metrics, width));
 }

@@ -29,9 +29,9 @@ void MainWindow::setSpellEngineSource(editor::SpellEngineSource source)
     pageEditor->setSpellChecker(spellChecker);
     // Without dictionaries the item keeps its stored state, disabled.
     menus.settings.spelling->setEnabled(spellChecker->isAvailable());
-    menus.settings.spelling->setToolTip(spellChecker->isAvailable()
-                                   ? QString()
-                                   : QStringLiteral("Нет словарей: установите пакеты hunspell-ru и hunspell-en-us"));
+    menus.settings.spelling->setToolTip(
+        spellChecker->isAvailable() ? QString()
+                                    : QStringLiteral("Нет словарей: установите пакеты hunspell-ru и hunspell-en-us"));
 }
 
 void MainWindow::toggleSpelling()
@@ -43,8 +43,8 @@ void MainWindow::addSpellingItems(const QPoint &at)
 {
     qDeleteAll(menus.editorContext.spellingItems);
     menus.editorContext.spellingItems.clear();
-    const std::optional<editor::ColoringEditor::MisspeltWord> word =
-        pageEditor->misspeltWordAt(pageEditor->cursorForPosition(at).position());
+    const std::optional<editor::ColoringEditor::MisspeltWord> word = pageEditor->misspeltWordAt(
+        pageEditor->cursorForPosition(at).position());
     if (!word)
         return;
     QAction *first = menus.editorContext.menu->actions().value(0);
@@ -57,9 +57,8 @@ void MainWindow::addSpellingItems(const QPoint &at)
     };
     if (!pageEditor->isReadOnly()) {
         for (const QString &suggestion : spellChecker->suggestions(word->word, word->language))
-            add("spellingSuggestionAction", suggestion, [this, found = *word, suggestion] {
-                pageEditor->replaceWord(found, suggestion);
-            });
+            add("spellingSuggestionAction", suggestion,
+                [this, found = *word, suggestion] { pageEditor->replaceWord(found, suggestion); });
     }
     add("addToDictionaryAction", QStringLiteral("Добавить в словарь"), [this, found = word->word] {
         if (!spellChecker->addToPersonalList(found))

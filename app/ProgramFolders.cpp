@@ -22,8 +22,8 @@ const QString ProgramName = QStringLiteral("larkspire-editor");
 
 QString installedModulePath(const QString &programFolder)
 {
-    return QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(LARKSPIRE_MODULEDIR_FROM_BINDIR "/")
-                                                        + ModuleFileName));
+    return QDir::cleanPath(
+        QDir(programFolder).filePath(QStringLiteral(LARKSPIRE_MODULEDIR_FROM_BINDIR "/") + ModuleFileName));
 }
 
 // $HOME, else the home folder of the user's password entry; empty when
@@ -36,10 +36,9 @@ QString homeFolder()
         // home folder of the password entry.
         long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
         std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
-        passwd entry {};
+        passwd entry{};
         passwd *found = nullptr;
-        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-            && found->pw_dir)
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
             home = QFile::decodeName(found->pw_dir);
     }
     return QDir::isAbsolutePath(home) ? home : QString();
@@ -70,7 +69,8 @@ QString BrowserModulePath(const QString &programFolder)
 bool IsInstalledTree(const QString &programFolder)
 {
     // Without the browser's package the tree still has the editor's desktop entry.
-    const QString desktopEntry = QStringLiteral(LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID ".desktop");
+    const QString desktopEntry = QStringLiteral(LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID
+                                                                              ".desktop");
     return !QFileInfo::exists(QDir(programFolder).filePath(ModuleFileName))
         && (QFileInfo::exists(installedModulePath(programFolder))
             || QFileInfo::exists(QDir::cleanPath(QDir(programFolder).filePath(desktopEntry))));
@@ -131,8 +131,7 @@ QString UserStateFolder()
     return baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
 }
 
-StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder,
-                             const QString &userStateFolder)
+StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder, const QString &userStateFolder)
 {
     if (IsPortableCopy(programFolder))
         return {QDir::cleanPath(programFolder), {}};

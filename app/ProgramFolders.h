@@ -66,8 +66,7 @@ struct StateFolders {
 
 // The state folder: beside the executable when the program runs from a
 // writable folder of its own, as its settings, else `userStateFolder`.
-StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder,
-                             const QString &userStateFolder);
+StateFolders StateFoldersFor(const QString &programFolder, const QString &configFolder, const QString &userStateFolder);
 
 // StateFoldersFor the running executable, UserConfigFolder() and
 // UserStateFolder().

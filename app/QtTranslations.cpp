@@ -18,7 +18,8 @@ class MovedContexts : public QTranslator
 {
 public:
     MovedContexts(QTranslator *catalogue, QObject *parent)
-        : QTranslator(parent), m_catalogue(catalogue)
+        : QTranslator(parent)
+        , m_catalogue(catalogue)
     {
     }
 
@@ -52,7 +53,8 @@ bool installQtTranslations(const QString &folder)
     // The web view's context menu has a catalogue of its own; without it
     // only that menu stays English.
     auto *webCatalogue = new QTranslator(QCoreApplication::instance());
-    if (!webCatalogue->load(QStringLiteral("qtwebengine_ru"), from) || !QCoreApplication::installTranslator(webCatalogue))
+    if (!webCatalogue->load(QStringLiteral("qtwebengine_ru"), from)
+        || !QCoreApplication::installTranslator(webCatalogue))
         delete webCatalogue;
     // Asked first, as installed last.
     QCoreApplication::installTranslator(new MovedContexts(catalogue, QCoreApplication::instance()));

@@ -456,8 +456,7 @@ void RecoveryJournal::recordPage(const QString &documentName, bool saved, const 
     const int generation = ++m_generation;
     m_awaitedGeneration = generation;
     m_disk.start([this, generation, text = text.size() == length ? text : m_editor->document()->toRawText(),
-                  caret = m_caret, documentName,
-                  finalPath = generationPath(generation)] {
+                  caret = m_caret, documentName, finalPath = generationPath(generation)] {
         platform::yieldToTheGuiThread();
         const RecoveryEntry snapshot = RecoverySnapshotEntry(documentName, text, caret, true);
         // Named only once the changes made meanwhile are in it too: until
@@ -620,8 +619,7 @@ void RecoveryJournal::syncNow()
     // The current generation, then its name; only then do the records it
     // replaces go, and their names with them.
     m_sync.start([this, file = m_file, superseded = std::exchange(m_superseded, {}),
-                  retiring = std::exchange(m_retiring, {}), folder = m_folder,
-                  resuming = m_reportedOff]() mutable {
+                  retiring = std::exchange(m_retiring, {}), folder = m_folder, resuming = m_reportedOff]() mutable {
         int error = CallSync.load()(file->fd) == 0 ? 0 : errno;
         if (error == 0 && !file->named) {
             error = syncFolder(folder);
@@ -652,7 +650,8 @@ void RecoveryJournal::syncNow()
         // After a failure, recording is back once a generation is on disk.
         if (resuming) {
             QMetaObject::invokeMethod(
-                this, [this, file] {
+                this,
+                [this, file] {
                     if (file == m_file && !m_off && std::exchange(m_reportedOff, false))
                         emit resumed();
                 },

@@ -196,7 +196,8 @@ QByteArray EncodeRecoverySaved(const QString &documentName, qint64 fileSize, qin
 
 QByteArray EncodeRecoveryCaret(int caret)
 {
-    const RecoveryEntry caretEntry = entry(CaretEntry, QStringView(), [&](QByteArray &out) { append(out, qint32(caret)); });
+    const RecoveryEntry caretEntry = entry(CaretEntry, QStringView(),
+                                           [&](QByteArray &out) { append(out, qint32(caret)); });
     return caretEntry.joined();
 }
 

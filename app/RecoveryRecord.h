@@ -51,8 +51,8 @@ QByteArray EncodeRecoverySaved(const QString &documentName, qint64 fileSize, qin
 
 struct RecoveredPage {
     enum Status {
-        Empty,      // a header and nothing after it, or no bytes at all
-        Page,       // a page could be rebuilt from the whole entries
+        Empty, // a header and nothing after it, or no bytes at all
+        Page,  // a page could be rebuilt from the whole entries
         // Not a record of this version, nothing whole in it, or changes
         // made to the text of a saved file that is no longer as it was.
         Unreadable,

@@ -61,8 +61,7 @@ qsizetype findUp(QStringView text, QStringView what, qsizetype before, SearchOpt
     return -1;
 }
 
-qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, SearchOptions options,
-                   qsizetype window)
+qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, SearchOptions options, qsizetype window)
 {
     const qsizetype length = what.size();
     if (length == 0 || from < 0 || from > text.size)
@@ -86,8 +85,7 @@ qsizetype findDown(const TextSource &text, QStringView what, qsizetype from, Sea
     return -1;
 }
 
-qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, SearchOptions options,
-                 qsizetype window)
+qsizetype findUp(const TextSource &text, QStringView what, qsizetype before, SearchOptions options, qsizetype window)
 {
     const qsizetype length = what.size();
     if (length == 0 || before > text.size)

@@ -15,8 +15,7 @@ class SizedPictureDialog;
 
 namespace app {
 
-struct WindowDialogs
-{
+struct WindowDialogs {
     std::unique_ptr<LinkDialog> link;
     std::unique_ptr<PictureDialog> picture;
     std::unique_ptr<SizedPictureDialog> sizedPicture;

@@ -10,8 +10,7 @@ class QMenu;
 
 namespace app {
 
-struct FileMenu
-{
+struct FileMenu {
     QMenu *menu = nullptr;
     QAction *newDocument = nullptr;
     QAction *open = nullptr;
@@ -21,8 +20,7 @@ struct FileMenu
     QAction *exit = nullptr;
 };
 
-struct EditMenu
-{
+struct EditMenu {
     QMenu *menu = nullptr;
     QAction *undo = nullptr;
     QAction *cut = nullptr;
@@ -38,8 +36,7 @@ struct EditMenu
     QAction *refresh = nullptr;
 };
 
-struct InsertMenu
-{
+struct InsertMenu {
     QMenu *menu = nullptr;
     QAction *link = nullptr;
     QAction *userLink = nullptr;
@@ -55,8 +52,7 @@ struct InsertMenu
 
 // The check marks of wordWrap, readOnly, browser, statusBar and spelling are
 // the settings they stand for.
-struct SettingsMenu
-{
+struct SettingsMenu {
     QMenu *menu = nullptr;
     QAction *font = nullptr;
     QAction *wordWrap = nullptr;
@@ -66,22 +62,19 @@ struct SettingsMenu
     QAction *spelling = nullptr;
 };
 
-struct HelpMenu
-{
+struct HelpMenu {
     QMenu *menu = nullptr;
     QAction *about = nullptr;
 };
 
 // The editor's context menu's submenu: the selection made into a tag.
-struct UseSelectionMenu
-{
+struct UseSelectionMenu {
     QMenu *menu = nullptr;
     QAction *asLink = nullptr;
     QAction *asRunningLine = nullptr;
 };
 
-struct EditorContextMenu
-{
+struct EditorContextMenu {
     QMenu *menu = nullptr;
     QAction *cut = nullptr;
     QAction *copy = nullptr;
@@ -96,8 +89,7 @@ struct EditorContextMenu
 };
 
 // The menu bar's menus from left to right, then the editor's context menu.
-struct WindowMenus
-{
+struct WindowMenus {
     FileMenu file;
     EditMenu edit;
     InsertMenu insert;

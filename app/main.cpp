@@ -122,8 +122,8 @@ CommandLine readCommandLine(int argc, char **argv)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Print the web engine's own notices too (as LARKSPIRE_VERBOSE=1)."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"), QStringLiteral("Print the web engine's own notices too (as LARKSPIRE_VERBOSE=1)."));
     parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("page"), QStringLiteral("The page to open (a .lrk file)."),
                                  QStringLiteral("[page]"));

@@ -34,10 +34,16 @@ namespace {
 QString tagDenseText(qsizetype targetSize)
 {
     const QStringList pieces = {
-        QStringLiteral("^url^http://site.example/page?id=15^Главная^"), QStringLiteral("^br^"),
-        QStringLiteral("^u:guest^"), QStringLiteral("^jpg123^Кот^"), QStringLiteral("^r15^"),
-        QStringLiteral("^run:Scroll:FFFFFF:left:100:000000^Привет всем^"), QStringLiteral("текст"),
-        QStringLiteral("2026"), QStringLiteral("^pngo7:64^Лого^"), QStringLiteral("слово,"),
+        QStringLiteral("^url^http://site.example/page?id=15^Главная^"),
+        QStringLiteral("^br^"),
+        QStringLiteral("^u:guest^"),
+        QStringLiteral("^jpg123^Кот^"),
+        QStringLiteral("^r15^"),
+        QStringLiteral("^run:Scroll:FFFFFF:left:100:000000^Привет всем^"),
+        QStringLiteral("текст"),
+        QStringLiteral("2026"),
+        QStringLiteral("^pngo7:64^Лого^"),
+        QStringLiteral("слово,"),
     };
     QRandomGenerator random(1);
     QString text;
@@ -67,9 +73,8 @@ struct Editor {
         font.setPointSize(10);
         widget->setEditorFont(font);
         widget->setGeometry(0, 0, width, height);
-        status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
-                                             {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
-                                            &window);
+        status = new platform::StatusPanels(
+            {{450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}}, &window);
         label = new QLabel(&window);
         label->hide();
         widget->attachPositionLabel(label, status);
@@ -89,7 +94,6 @@ struct Editor {
             QApplication::processEvents();
         }
     }
-
 };
 
 void BM_LexerThroughput(benchmark::State &state)
@@ -122,7 +126,8 @@ void BM_FullRepaint1280x1024(benchmark::State &state)
     editor.widget->verticalScrollBar()->setValue(500);
     for (auto _ : state)
         editor.widget->viewport()->repaint();
-    state.counters["rows"] = double(editor.widget->viewport()->height() / QFontMetrics(editor.widget->font()).lineSpacing());
+    state.counters["rows"] = double(editor.widget->viewport()->height()
+                                    / QFontMetrics(editor.widget->font()).lineSpacing());
 }
 BENCHMARK(BM_FullRepaint1280x1024)->Unit(benchmark::kMillisecond);
 
@@ -227,7 +232,10 @@ void BM_KeystrokeSpelling(benchmark::State &state)
 }
 BENCHMARK(BM_KeystrokeSpelling)
     ->ArgNames({"longParagraph", "spelling"})
-    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // Suggestions for a misspelt Russian and English word, as the context menu
@@ -239,7 +247,7 @@ void BM_SpellingSuggestions(benchmark::State &state)
         return;
     const QString word = state.range(0) == 0 ? QStringLiteral("ошибкаме") : QStringLiteral("wrnog");
     const editor::SpellLanguage language = state.range(0) == 0 ? editor::SpellLanguage::Russian
-                                                                : editor::SpellLanguage::English;
+                                                               : editor::SpellLanguage::English;
     for (auto _ : state)
         benchmark::DoNotOptimize(checker.suggestions(word, language));
 }
@@ -281,7 +289,10 @@ struct Latencies {
         return sorted[std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())))];
     }
     double max() const { return keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end()); }
-    int over(double ms) const { return int(std::count_if(keys.begin(), keys.end(), [ms](double k) { return k > ms; })); }
+    int over(double ms) const
+    {
+        return int(std::count_if(keys.begin(), keys.end(), [ms](double k) { return k > ms; }));
+    }
 
     void report(benchmark::State &state) const
     {

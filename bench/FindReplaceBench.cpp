@@ -20,7 +20,8 @@ constexpr int MatchCount = 100'000;
 // 100 000 lines of 105 characters, each holding "Needle" once.
 QString haystack()
 {
-    const QString filler = QStringLiteral("текст страницы ^br^ с тегами ^url^http://site.example/page?id=15^Главная^ и словами, 2026 г.");
+    const QString filler = QStringLiteral(
+        "текст страницы ^br^ с тегами ^url^http://site.example/page?id=15^Главная^ и словами, 2026 г.");
     QString text;
     text.reserve(MatchCount * 105);
     for (int i = 0; i < MatchCount; ++i) {

@@ -25,7 +25,8 @@ namespace {
 // 100 000 lines of about 105 characters, each holding "Needle" once.
 QString tenMegabytePage()
 {
-    const QString filler = QStringLiteral("текст страницы ^br^ с тегами ^url^http://site.example/page?id=15^Главная^ и словами, 2026 г.");
+    const QString filler = QStringLiteral(
+        "текст страницы ^br^ с тегами ^url^http://site.example/page?id=15^Главная^ и словами, 2026 г.");
     QString text;
     text.reserve(100'000 * 105);
     for (int i = 0; i < 100'000; ++i)

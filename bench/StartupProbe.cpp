@@ -50,7 +50,8 @@ constexpr std::int64_t WatchNs = 3'000'000'000;
 class Probe : public QObject
 {
 public:
-    Probe(app::MainWindow &window, app::BrowserHost *host) : m_window(window)
+    Probe(app::MainWindow &window, app::BrowserHost *host)
+        : m_window(window)
     {
         window.pageEditor->installEventFilter(this);
         window.pageEditor->viewport()->installEventFilter(this);

@@ -36,7 +36,8 @@ bool isSecureAddress(const QString &address)
 }
 
 AddressBox::AddressBox(TypedAddressHistory *history, QWidget *parent)
-    : QComboBox(parent), m_history(history)
+    : QComboBox(parent)
+    , m_history(history)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);

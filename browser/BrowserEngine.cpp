@@ -21,7 +21,7 @@ bool mayOpenFromNewWindowRequest(const QUrl &url)
 {
     const QString scheme = url.scheme();
     return scheme.compare(QLatin1String("data"), Qt::CaseInsensitive) != 0
-           && scheme.compare(QLatin1String("javascript"), Qt::CaseInsensitive) != 0;
+        && scheme.compare(QLatin1String("javascript"), Qt::CaseInsensitive) != 0;
 }
 
 void BrowserEngine::navigate(const QString &address)

@@ -52,7 +52,8 @@ constexpr SectionSize StatusStripSections[] = {{230, 500}, {470, 1000}};
 } // namespace
 
 BrowserPane::BrowserPane(BrowserEngine *engine, TypedAddressHistory *history, QWidget *parent)
-    : QWidget(parent), m_engine(engine)
+    : QWidget(parent)
+    , m_engine(engine)
 {
     setObjectName(QStringLiteral("BrowserPane"));
     engine->setParent(this);
@@ -105,7 +106,8 @@ void BrowserPane::createToolBar()
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setFixedHeight(29);
     backButton = toolButton(QStringLiteral("backButton"), QStringLiteral("Назад"), QStringLiteral("Назад"), toolBar);
-    forwardButton = toolButton(QStringLiteral("forwardButton"), QStringLiteral("Вперед"), QStringLiteral("Вперед"), toolBar);
+    forwardButton = toolButton(QStringLiteral("forwardButton"), QStringLiteral("Вперед"), QStringLiteral("Вперед"),
+                               toolBar);
     goButton = toolButton(QStringLiteral("goButton"), QStringLiteral("Перейти"), QString(), toolBar);
 
     progressBar = new DesignWidthProgressBar(toolBar);

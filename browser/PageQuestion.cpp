@@ -15,7 +15,7 @@ int waitingQuestions = 0;
 bool PageQuestion::mayWait()
 {
     return waitingQuestions == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
-           && !QCoreApplication::closingDown();
+        && !QCoreApplication::closingDown();
 }
 
 void PageQuestion::open()

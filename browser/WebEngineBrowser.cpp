@@ -26,8 +26,8 @@ namespace {
 bool isLeavePageQuestion(const QString &message)
 {
     return message
-           == QCoreApplication::translate("QWebEnginePage",
-                                          "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        == QCoreApplication::translate(
+               "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 // The engine's own boxes for alert(), confirm() and prompt() are modal to the
@@ -71,7 +71,8 @@ class WebEngineBrowser::Page : public QuietPage
 {
 public:
     Page(WebEngineBrowser *browser, QObject *parent)
-        : QuietPage(WebEngineBrowser::profile(), parent), m_browser(browser)
+        : QuietPage(WebEngineBrowser::profile(), parent)
+        , m_browser(browser)
     {
     }
 
@@ -165,7 +166,8 @@ class NewWindowCatcher : public QuietPage
 {
 public:
     NewWindowCatcher(QWebEnginePage *opener)
-        : QuietPage(WebEngineBrowser::profile(), opener), m_opener(opener)
+        : QuietPage(WebEngineBrowser::profile(), opener)
+        , m_opener(opener)
     {
     }
 
@@ -234,7 +236,9 @@ QWebEngineProfile *WebEngineBrowser::profile()
 }
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent)
-    : BrowserEngine(parent), m_view(createView()), m_page(new Page(this, m_view))
+    : BrowserEngine(parent)
+    , m_view(createView())
+    , m_page(new Page(this, m_view))
 {
     m_view->setPage(m_page);
     // A page that is left, or whose renderer is gone, has no question left.

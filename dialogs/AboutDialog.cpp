@@ -30,7 +30,8 @@ constexpr int HeaderBandCount = 32;
 QFont courierNew(int pixelSize, bool bold)
 {
     QFont font(QStringLiteral("Courier New"));
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -114,8 +115,8 @@ QString ErrorReportSubject(const QString &version, const QString &edition)
 QString ErrorReportLink(const QString &address, const QString &subject)
 {
     return QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + subject + QStringLiteral("&body=")
-           + QStringLiteral("Уважаемый автор программы Quorvex Larkspire Edition!") + QStringLiteral("%0d")
-           + QStringLiteral("Мною была обнаружена ошибка. Адрес ошибки - ...");
+         + QStringLiteral("Уважаемый автор программы Quorvex Larkspire Edition!") + QStringLiteral("%0d")
+         + QStringLiteral("Мною была обнаружена ошибка. Адрес ошибки - ...");
 }
 
 std::vector<GradientBand> GradientBands(const QColor &first, const QColor &last, int count, int height)
@@ -148,12 +149,14 @@ AboutDialog::AboutDialog(QWidget *parent)
     bannerPanel->setObjectName(QStringLiteral("bannerPanel"));
     bannerPanel->setGeometry(0, 0, 344, 49);
 
-    productLabel = label(bannerPanel, "productLabel", QStringLiteral("Larkspire"), {8, 5}, courierNew(24, true), Qt::white);
-    productKindLabel = label(bannerPanel, "productKindLabel", QStringLiteral("Page Editor"), {136, 5}, courierNew(19, false), Qt::white);
+    productLabel = label(bannerPanel, "productLabel", QStringLiteral("Larkspire"), {8, 5}, courierNew(24, true),
+                         Qt::white);
+    productKindLabel = label(bannerPanel, "productKindLabel", QStringLiteral("Page Editor"), {136, 5},
+                             courierNew(19, false), Qt::white);
     versionLabel = label(bannerPanel, "versionLabel", QStringLiteral("Версия 1.0"), {26, 30}, courierNew(12, true));
     versionLabel->setToolTip(QStringLiteral("Дата сборки - 9 ноября 2008"));
-    editionLabel = label(bannerPanel, "editionLabel", QStringLiteral("Quorvex Larkspire Edition"), {104, 30}, courierNew(12, true),
-                   Qt::black);
+    editionLabel = label(bannerPanel, "editionLabel", QStringLiteral("Quorvex Larkspire Edition"), {104, 30},
+                         courierNew(12, true), Qt::black);
     iconLabel = new QLabel(bannerPanel);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setGeometry(304, 9, 32, 32);
@@ -161,9 +164,11 @@ AboutDialog::AboutDialog(QWidget *parent)
     iconLabel->setPixmap(programIcon(qGuiApp->devicePixelRatio()));
 
     authorLabel = label(this, "authorLabel", QStringLiteral("Автор: команда разработчиков Quorvex"), {8, 64},
-                   courierNew(12, true));
-    mailCaptionLabel = label(this, "mailCaptionLabel", QStringLiteral("Написать автору:"), {16, 80}, courierNew(12, true));
-    siteCaptionLabel = label(this, "siteCaptionLabel", QStringLiteral("Сайт производителя:"), {16, 112}, courierNew(12, true));
+                        courierNew(12, true));
+    mailCaptionLabel = label(this, "mailCaptionLabel", QStringLiteral("Написать автору:"), {16, 80},
+                             courierNew(12, true));
+    siteCaptionLabel = label(this, "siteCaptionLabel", QStringLiteral("Сайт производителя:"), {16, 112},
+                             courierNew(12, true));
 
     QFont linkFont = tahoma(12);
     linkFont.setUnderline(true);
@@ -285,7 +290,8 @@ void AboutDialog::dismiss()
 
 void AboutDialog::reportError()
 {
-    const QString link = ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(versionLabel->text(), editionLabel->text()));
+    const QString link = ErrorReportLink(site::ContactMailAddress,
+                                         ErrorReportSubject(versionLabel->text(), editionLabel->text()));
     // The answer comes once the desktop's opener has ended; the box stays
     // usable meanwhile.
     platform::ShellOpen(link, this, [this](bool opened) {

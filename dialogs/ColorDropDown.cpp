@@ -98,7 +98,8 @@ class SwatchButton : public PanelButton
 {
 public:
     SwatchButton(const markup::ColorChoice &color, QWidget *parent)
-        : PanelButton(parent), m_color(color)
+        : PanelButton(parent)
+        , m_color(color)
     {
         setCheckable(true);
     }
@@ -212,7 +213,8 @@ void ColorDropDown::buildPanel()
         }
         column->addLayout(grid);
     };
-    auto makeSwatch = [&](const markup::ColorChoice &choice, const QString &name, const QString &hint) -> QToolButton * {
+    auto makeSwatch = [&](const markup::ColorChoice &choice, const QString &name,
+                          const QString &hint) -> QToolButton * {
         auto *swatch = new SwatchButton(choice, content);
         swatch->setObjectName(name);
         swatch->setToolTip(hint);
@@ -222,21 +224,25 @@ void ColorDropDown::buildPanel()
         return swatch;
     };
 
-    addGrid([&](int i) {
-        const std::uint32_t rgb = PlainColors[i];
-        const markup::Rgb color{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
-        return makeSwatch(color, QStringLiteral("color_") + htmlOf(rgb), htmlOf(rgb));
-    }, int(PlainColors.size()));
+    addGrid(
+        [&](int i) {
+            const std::uint32_t rgb = PlainColors[i];
+            const markup::Rgb color{std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+            return makeSwatch(color, QStringLiteral("color_") + htmlOf(rgb), htmlOf(rgb));
+        },
+        int(PlainColors.size()));
 
     column->addWidget(new QLabel(QStringLiteral("Системные цвета:"), content));
 
     const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
-    addGrid([&](int i) {
-        const SystemEntry &entry = SystemColors[i];
-        return makeSwatch(markup::SystemColor{int(entry.role)},
-                          QStringLiteral("systemColor_") + QLatin1String(roles.valueToKey(entry.role)),
-                          QString::fromUtf8(entry.hint));
-    }, int(SystemColors.size()));
+    addGrid(
+        [&](int i) {
+            const SystemEntry &entry = SystemColors[i];
+            return makeSwatch(markup::SystemColor{int(entry.role)},
+                              QStringLiteral("systemColor_") + QLatin1String(roles.valueToKey(entry.role)),
+                              QString::fromUtf8(entry.hint));
+        },
+        int(SystemColors.size()));
 
     auto *other = new PanelButton(content);
     other->setObjectName(QStringLiteral("otherColorsChoice"));
@@ -349,7 +355,7 @@ void ColorDropDown::keyPressEvent(QKeyEvent *event)
     // Alt+Down or F4 drops the panel down, as in a combo box; Space, the
     // button's own key, opens it through its click.
     const bool altArrow = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
-        && (event->modifiers() & Qt::AltModifier);
+                       && (event->modifiers() & Qt::AltModifier);
     if (altArrow || (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier))) {
         showMenu();
         return;

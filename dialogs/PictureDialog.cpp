@@ -27,7 +27,8 @@ PictureDialogBase::PictureDialogBase(const QString &caption, QSize clientSize, Q
     m_formatBox = new QComboBox(this);
     m_formatBox->setObjectName(QStringLiteral("formatBox"));
     m_formatBox->setEditable(true);
-    m_formatBox->addItems({QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("png")});
+    m_formatBox->addItems({QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
+                           QStringLiteral("png")});
     m_formatBox->setCurrentIndex(2);
     // Whatever is typed is the format: Enter must not add it to the list, and
     // leaving the field must not swap "JPG" for the list's "jpg".

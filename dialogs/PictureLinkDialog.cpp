@@ -25,7 +25,8 @@ PictureLinkDialog::PictureLinkDialog(QWidget *parent)
 QString PictureLinkDialog::composeTag() const
 {
     using platform::toCp1251;
-    return platform::fromCp1251(markup::MakePictureLinkTag(toCp1251(m_addressEdit->text()), toCp1251(m_formatBox->currentText()),
+    return platform::fromCp1251(markup::MakePictureLinkTag(toCp1251(m_addressEdit->text()),
+                                                           toCp1251(m_formatBox->currentText()),
                                                            toCp1251(m_idEdit->text()), toCp1251(m_titleEdit->text()),
                                                            m_originalSizeBox->isChecked()));
 }

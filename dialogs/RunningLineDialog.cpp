@@ -59,7 +59,7 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
 
     QLabel *kindLabel = addLabel(QStringLiteral("Тип бегущей строки:"), 32);
     m_kindBox = makeFreeTextCombo(this, QStringLiteral("kindBox"),
-                                     {QStringLiteral("Alternate"), QStringLiteral("Scroll"), QStringLiteral("Slide")}, 1);
+                                  {QStringLiteral("Alternate"), QStringLiteral("Scroll"), QStringLiteral("Slide")}, 1);
     m_kindBox->setGeometry(fieldX, 32, 89, 21);
 
     QLabel *textColorLabel = addLabel(QStringLiteral("Цвет текста:"), 56);
@@ -75,7 +75,7 @@ RunningLineDialog::RunningLineDialog(QWidget *parent)
 
     QLabel *positionLabel = addLabel(QStringLiteral("Направление:"), 104);
     m_positionBox = makeFreeTextCombo(this, QStringLiteral("positionBox"),
-                                         {QStringLiteral("left"), QStringLiteral("right")}, 0);
+                                      {QStringLiteral("left"), QStringLiteral("right")}, 0);
     m_positionBox->setGeometry(fieldX, 104, 89, 21);
 
     QLabel *loopLabel = addLabel(QStringLiteral("Продолжительность:"), 128);
@@ -137,8 +137,8 @@ void RunningLineDialog::changeEvent(QEvent *event)
 {
     // A system colour stands for the palette's current value, so a palette
     // change has to reach the strings as well.
-    const bool paletteChanged =
-        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    const bool paletteChanged = event->type() == QEvent::PaletteChange
+                             || event->type() == QEvent::ApplicationPaletteChange;
     if (paletteChanged && m_textColorBox && m_backgroundColorBox)
         updateColorStrings();
     QDialog::changeEvent(event);
@@ -146,8 +146,10 @@ void RunningLineDialog::changeEvent(QEvent *event)
 
 void RunningLineDialog::updateColorStrings()
 {
-    m_textColorString = QString::fromStdString(markup::ColorToHtml(m_textColorBox->color(), &ColorDropDown::resolveSystemColor));
-    m_backgroundColorString = QString::fromStdString(markup::ColorToHtml(m_backgroundColorBox->color(), &ColorDropDown::resolveSystemColor));
+    m_textColorString = QString::fromStdString(markup::ColorToHtml(m_textColorBox->color(),
+                                                                   &ColorDropDown::resolveSystemColor));
+    m_backgroundColorString = QString::fromStdString(markup::ColorToHtml(m_backgroundColorBox->color(),
+                                                                         &ColorDropDown::resolveSystemColor));
 }
 
 void RunningLineDialog::insertAndClose()

@@ -31,7 +31,8 @@ SizedPictureDialog::SizedPictureDialog(QWidget *parent)
 QString SizedPictureDialog::composeTag() const
 {
     using platform::toCp1251;
-    return platform::fromCp1251(markup::MakeSizedPictureTag(toCp1251(m_formatBox->currentText()), toCp1251(m_idEdit->text()),
-                                                            toCp1251(m_widthEdit->text()), toCp1251(m_titleEdit->text()),
+    return platform::fromCp1251(markup::MakeSizedPictureTag(toCp1251(m_formatBox->currentText()),
+                                                            toCp1251(m_idEdit->text()), toCp1251(m_widthEdit->text()),
+                                                            toCp1251(m_titleEdit->text()),
                                                             m_originalSizeBox->isChecked()));
 }

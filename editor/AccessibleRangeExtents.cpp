@@ -72,8 +72,8 @@ bool AccessibleRangeExtents::handleMessage(const QDBusMessage &message, const QD
                     extents.translate(-window->mapToGlobal(QPoint(0, 0)));
             }
             // As the bridge answers: four integers, not one structure.
-            connection.send(message.createReply(
-                QList<QVariant>{extents.x(), extents.y(), extents.width(), extents.height()}));
+            connection.send(message.createReply(QList<QVariant>{extents.x(), extents.y(), extents.width(),
+                                                                extents.height()}));
             return true;
         }
     }

@@ -174,7 +174,8 @@ void BackgroundLineCount::send(const QTextBlock &first, std::vector<int> blocks,
     ++m_jobsInFlight;
     m_pool.start([this, job] {
         job->run();
-        QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { finish(job); }, Qt::QueuedConnection);
     });
 }
 

@@ -56,8 +56,7 @@ public:
     // Counts the rows of `blocks` on the worker: block numbers in ascending
     // order, `first` the block of the first of them, `chars` the length of
     // their text.
-    void send(const QTextBlock &first, std::vector<int> blocks, qsizetype chars,
-              const RowCounter::Geometry &geometry);
+    void send(const QTextBlock &first, std::vector<int> blocks, qsizetype chars, const RowCounter::Geometry &geometry);
 
 signals:
     // The time has come for the row model to send work.

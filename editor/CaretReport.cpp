@@ -33,8 +33,7 @@ void CaretReport::show(int position, bool mayWait)
         return;
     // The panels turn exact as soon as the count reaches the caret.
     const DisplayLines::Location location = m_lines.locate(position);
-    if (mayWait && position == m_shownPosition && location.column == m_shownColumn
-        && location.exact == m_shownExact) {
+    if (mayWait && position == m_shownPosition && location.column == m_shownColumn && location.exact == m_shownExact) {
         if (location.line + 1 == m_shownLine) {
             m_shownRevision = m_lines.revision();
             return;

@@ -81,7 +81,7 @@ ColoringEditor::ColoringEditor(QWidget *parent)
     , m_readFence(new ServerReadFence(viewport(), [this] {
         const QPointF offset = contentOffset();
         return ServerReadFence::ViewState{offset.x(), offset.y(), double(firstVisibleBlock().blockNumber()),
-                                                    double(verticalScrollBar()->value())};
+                                          double(verticalScrollBar()->value())};
     }))
 {
     // Screen readers get the rows as painted, not Qt's guess at them.
@@ -263,7 +263,7 @@ void ColoringEditor::repaintMarksBelowChange()
     // Its last row's marks reach this far below it.
     const QTextLayout *layout = last.layout();
     const qreal rowHeight = layout && layout->lineCount() > 0 ? layout->lineAt(layout->lineCount() - 1).height()
-                                                             : QFontMetricsF(font()).height();
+                                                              : QFontMetricsF(font()).height();
     const int overhang = m_rows.marksReach() - int(std::floor(rowHeight));
     if (bottom >= 0 && bottom < viewport()->height() && overhang > 0)
         viewport()->update(QRect(0, bottom, viewport()->width(), overhang));
@@ -435,8 +435,8 @@ void ColoringEditor::paintEvent(QPaintEvent *event)
     } catch (...) {
         // Reported once the paint is over; the next repaint draws again.
         const QString message = platform::describeException(std::current_exception());
-        QMetaObject::invokeMethod(this, [this, message] { platform::showErrorBox(message, this); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { platform::showErrorBox(message, this); }, Qt::QueuedConnection);
     }
 }
 

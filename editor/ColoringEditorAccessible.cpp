@@ -161,13 +161,13 @@ bool ColoringEditorAccessible::rowAround(int offset, int *start, int *end) const
         return false;
     *start = block.position() + line.textStart();
     *end = line.lineNumber() + 1 < layout->lineCount()
-        ? block.position() + layout->lineAt(line.lineNumber() + 1).textStart()
-        : std::min(block.position() + block.length(), count);
+             ? block.position() + layout->lineAt(line.lineNumber() + 1).textStart()
+             : std::min(block.position() + block.length(), count);
     return true;
 }
 
-QString ColoringEditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                               int *startOffset, int *endOffset) const
+QString ColoringEditorAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                               int *endOffset) const
 {
     // A line is a display row, as the member sees it and the line panel counts it.
     if (boundaryType == QAccessible::LineBoundary) {
@@ -279,8 +279,7 @@ QRect ColoringEditorAccessible::rangeExtents(int startOffset, int endOffset) con
     const qreal height = e->viewport()->height();
     QRectF box;
     QPointF offset = e->contentOffset();
-    for (QTextBlock block = e->firstVisibleBlock(); block.isValid() && offset.y() < height;
-         block = block.next()) {
+    for (QTextBlock block = e->firstVisibleBlock(); block.isValid() && offset.y() < height; block = block.next()) {
         const QRectF bounds = e->blockBoundingRect(block).translated(offset);
         offset.ry() += bounds.height();
         const int blockStart = block.position();
@@ -299,7 +298,7 @@ QRect ColoringEditorAccessible::rangeExtents(int startOffset, int endOffset) con
             // A row holds its characters; the last row also the break after them.
             const int rowStart = blockStart + line.textStart();
             const int rowEnd = i + 1 < layout->lineCount() ? blockStart + layout->lineAt(i + 1).textStart() - 1
-                                                            : blockEnd;
+                                                           : blockEnd;
             const int from = std::max(first, rowStart);
             const int to = std::min(last, rowEnd);
             if (from > to)
@@ -327,8 +326,8 @@ int ColoringEditorAccessible::offsetAtPoint(const QPoint &point) const
     const int nearest = editor()->cursorForPosition(local.toPoint()).position();
     for (int offset : {nearest, nearest - 1}) {
         const QRectF box = characterBox(offset);
-        if (offset < characterCount() && box.left() <= local.x() && local.x() < box.right()
-            && box.top() <= local.y() && local.y() < box.bottom())
+        if (offset < characterCount() && box.left() <= local.x() && local.x() < box.right() && box.top() <= local.y()
+            && local.y() < box.bottom())
             return offset;
     }
     return -1;

@@ -127,8 +127,8 @@ private:
     QTextDocument *m_document;
     Geometry m_geometry;
     std::unique_ptr<RowCounter> m_counter; // the GUI thread's own, for m_geometry
-    std::vector<int> m_rows;   // per block; Unknown or InFlight while not counted
-    std::vector<int> m_prefix; // m_prefix[i]: rows before block i, valid up to m_prefixValid
+    std::vector<int> m_rows;               // per block; Unknown or InFlight while not counted
+    std::vector<int> m_prefix;             // m_prefix[i]: rows before block i, valid up to m_prefixValid
     int m_prefixValid = 0;
     // Rows expected of each block until it is counted, and their prefix sum,
     // valid up to m_guessPrefixValid.
@@ -137,7 +137,7 @@ private:
     std::vector<double> m_guessPrefix;
     int m_guessPrefixValid = 0;
     qreal m_charsPerRow = 0; // average characters on a full row
-    int m_unknown = 0;         // blocks whose rows are not counted
+    int m_unknown = 0;       // blocks whose rows are not counted
     quint64 m_revision = 0;
     quint64 m_announcedRevision = 0;
 

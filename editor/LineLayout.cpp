@@ -11,18 +11,21 @@ namespace {
 Color colorOf(markup::RunKind kind)
 {
     switch (kind) {
-    case markup::RunKind::Separator: return SeparatorColor;
-    case markup::RunKind::Keyword: return KeywordColor;
-    case markup::RunKind::Number: return NumberColor;
-    case markup::RunKind::Word: break;
+    case markup::RunKind::Separator:
+        return SeparatorColor;
+    case markup::RunKind::Keyword:
+        return KeywordColor;
+    case markup::RunKind::Number:
+        return NumberColor;
+    case markup::RunKind::Word:
+        break;
     }
     return WordColor;
 }
 
 } // namespace
 
-std::vector<DrawOperation> LayoutVisibleLines(const std::vector<std::string> &lines,
-                                              const MeasureText &measure)
+std::vector<DrawOperation> LayoutVisibleLines(const std::vector<std::string> &lines, const MeasureText &measure)
 {
     std::vector<DrawOperation> operations;
     const int lineHeight = measure("W").height;
@@ -39,11 +42,17 @@ std::vector<DrawOperation> LayoutVisibleLines(const std::vector<std::string> &li
             const int column = int(run.data() - line.data());
             std::string text(run);
             const int width = measure(text).width;
-            operations.push_back({DrawOperation::Kind::Text, x, y, std::move(text), 0, colorOf(kind),
-                                  lineIndex, column, int(run.size())});
+            operations.push_back({DrawOperation::Kind::Text, x, y, std::move(text), 0, colorOf(kind), lineIndex, column,
+                                  int(run.size())});
             if (kind == markup::RunKind::Keyword) {
-                operations.push_back({DrawOperation::Kind::DottedLine, x, y + UnderlineOffset, {},
-                                      x + width, KeywordUnderlineColor, lineIndex, column,
+                operations.push_back({DrawOperation::Kind::DottedLine,
+                                      x,
+                                      y + UnderlineOffset,
+                                      {},
+                                      x + width,
+                                      KeywordUnderlineColor,
+                                      lineIndex,
+                                      column,
                                       int(run.size())});
             }
             x += width;

@@ -53,8 +53,7 @@ struct DrawOperation {
 
 // Lines start at x = 2; the first line's top is y = 1 and each line, empty
 // ones included, advances y by the height of "W".
-std::vector<DrawOperation> LayoutVisibleLines(const std::vector<std::string> &lines,
-                                              const MeasureText &measure);
+std::vector<DrawOperation> LayoutVisibleLines(const std::vector<std::string> &lines, const MeasureText &measure);
 
 inline constexpr int LayoutLeft = 2;
 inline constexpr int LayoutTop = 1;

@@ -48,7 +48,7 @@ struct MarkSpan {
 // What one paint draws on.
 struct RowCanvas {
     QPainter &painter;
-    QRect area; // the part of the viewport repainted
+    QRect area;    // the part of the viewport repainted
     int width = 0; // of the viewport
     QColor background;
 };

@@ -32,10 +32,8 @@ public:
         {
             return a.wrap == b.wrap && a.width == b.width && a.font == b.font
                 && a.option.wrapMode() == b.option.wrapMode()
-                && a.option.tabStopDistance() == b.option.tabStopDistance()
-                && a.option.flags() == b.option.flags()
-                && a.option.alignment() == b.option.alignment()
-                && a.option.textDirection() == b.option.textDirection();
+                && a.option.tabStopDistance() == b.option.tabStopDistance() && a.option.flags() == b.option.flags()
+                && a.option.alignment() == b.option.alignment() && a.option.textDirection() == b.option.textDirection();
         }
     };
 

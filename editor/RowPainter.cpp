@@ -115,9 +115,8 @@ public:
             const int last = std::min(int(m_glyphs.size()), range.to - m_start);
             for (int k = first; k < last; ++k) {
                 const auto [run, glyph] = m_glyphs[std::size_t(k)];
-                auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
-                    return b.color == range.color && b.run == run;
-                });
+                auto batch = std::find_if(batches.begin(), batches.end(),
+                                          [&](const Batch &b) { return b.color == range.color && b.run == run; });
                 if (batch == batches.end()) {
                     batch = batches.insert(batches.end(), Batch{range.color, run, {}, {}});
                     // A batch holds at most the row's glyphs: no list grows twice.
@@ -154,8 +153,7 @@ QFont RowPainter::fontFor(const QFont &editorFont)
     const QFontInfo info(editorFont);
     const qreal dpi = primaryScreenDpi();
     QFont painterFont;
-    painterFont.setFamilies(editorFont.families().isEmpty() ? QStringList{editorFont.family()}
-                                                            : editorFont.families());
+    painterFont.setFamilies(editorFont.families().isEmpty() ? QStringList{editorFont.family()} : editorFont.families());
     painterFont.setStyleHint(editorFont.styleHint());
     painterFont.setPointSize(std::max(1, int(std::lround(info.pixelSize() * 72.0 / dpi))));
     // Windows-1251 text needs no shaping; without it a long paragraph lays
@@ -170,8 +168,7 @@ void RowPainter::addSource(MarkLayer layer, std::unique_ptr<MarkSource> source)
     m_marks.push_back(Mark{layer, std::move(source), false, {}, {}});
 }
 
-void RowPainter::findRows(const QTextBlock &firstVisible, QPointF contentOffset, int viewportHeight,
-                          const QRect &area)
+void RowPainter::findRows(const QTextBlock &firstVisible, QPointF contentOffset, int viewportHeight, const QRect &area)
 {
     m_rows.clear();
     // Rows are laid out and drawn independently of each other, so only those
@@ -231,8 +228,8 @@ void RowPainter::paintColours(const RowCanvas &canvas, const QFont &textFont)
         for (unsigned char byte : text) {
             float &advance = m_advances[byte];
             if (advance < 0)
-                advance = float(metrics.horizontalAdvance(platform::fromCp1251(std::string_view(
-                    reinterpret_cast<const char *>(&byte), 1))[0]));
+                advance = float(metrics.horizontalAdvance(
+                    platform::fromCp1251(std::string_view(reinterpret_cast<const char *>(&byte), 1))[0]));
             width += advance;
         }
         return TextExtent{int(std::lround(width)), lineHeight};
@@ -280,8 +277,12 @@ void RowPainter::paintColours(const RowCanvas &canvas, const QFont &textFont)
 
         // The row's marks: those drawn with the row are kept for this row
         // alone, the others gather for the whole paint.
-        const MarkRow markRow{row.block,  blockText,  row.line,
-                              row.origin, row.start, row.length,
+        const MarkRow markRow{row.block,
+                              blockText,
+                              row.line,
+                              row.origin,
+                              row.start,
+                              row.length,
                               std::span<const DrawOperation>(operations.data() + first, end - first)};
         for (Mark &mark : m_marks) {
             if (!mark.active)

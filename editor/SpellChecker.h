@@ -76,7 +76,7 @@ private:
     std::unique_ptr<SpellEngine> m_engine;
     class QThread *m_loader = nullptr;
     QString m_personalPath;
-    QSet<QString> m_accepted; // personal and skipped words
+    QSet<QString> m_accepted;           // personal and skipped words
     QHash<QString, bool> m_misspelt[2]; // per language: verdicts asked so far
     quint64 m_generation = 0;
 };

@@ -93,9 +93,7 @@ bool isAddress(QStringView token)
 // What the colour command puts into the text, without carets: "FF8000".
 bool isColorString(QStringView word)
 {
-    return word.size() == 6 && std::all_of(word.begin(), word.end(), [](QChar ch) {
-        return ch >= u'A' && ch <= u'F';
-    });
+    return word.size() == 6 && std::all_of(word.begin(), word.end(), [](QChar ch) { return ch >= u'A' && ch <= u'F'; });
 }
 
 } // namespace

@@ -137,8 +137,8 @@ void SpellingWave::draw(const RowCanvas &canvas, std::span<const MarkSpan> spans
     // state and the paint engine on its own.
     QVarLengthArray<QPoint, 512> dots;
     for (const MarkSpan &span : spans) {
-        const int top =
-            int(std::floor(span.rowTop)) + std::max(UnderlineOffset + 1, int(std::ceil(span.rowHeight)) - 2);
+        const int top = int(std::floor(span.rowTop))
+                      + std::max(UnderlineOffset + 1, int(std::ceil(span.rowHeight)) - 2);
         const int left = int(std::lround(span.left));
         const int right = int(std::lround(span.right));
         // Two pixels high, up and down every two pixels, in step with the

@@ -9,8 +9,8 @@ namespace {
 constexpr std::array<bool, 256> makeSeparatorTable()
 {
     std::array<bool, 256> table{};
-    for (unsigned char byte : {32, 33, 34, 37, 39, 40, 41, 42, 43, 44, 45, 46, 47, 58, 59, 61, 63,
-                               91, 92, 93, 94, 96, 123, 125, 161, 168, 170, 183, 186, 191})
+    for (unsigned char byte : {32, 33, 34, 37, 39, 40, 41, 42,  43,  44,  45,  46,  47,  58,  59,
+                               61, 63, 91, 92, 93, 94, 96, 123, 125, 161, 168, 170, 183, 186, 191})
         table[byte] = true;
     return table;
 }

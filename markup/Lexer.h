@@ -11,8 +11,8 @@ namespace markup {
 
 // The tag words, in the order the keyword list shows them.
 inline constexpr std::array<std::string_view, 19> KeywordVocabulary = {
-    "br", "u", "r", "f", "url", "run", "scroll", "slide", "alternate", "left", "right",
-    "jpg", "jpeg", "gif", "png", "jpgo", "jpego", "gifo", "pngo",
+    "br",    "u",   "r",    "f",   "url", "run",  "scroll", "slide", "alternate", "left",
+    "right", "jpg", "jpeg", "gif", "png", "jpgo", "jpego",  "gifo",  "pngo",
 };
 
 bool IsSeparator(unsigned char byte);

@@ -32,32 +32,28 @@ static std::string pictureHead(const std::string &format, const std::string &id,
     return "^" + format + (originalSize ? "o" : "") + id;
 }
 
-std::string MakePictureTag(const std::string &format, const std::string &id,
-                           const std::string &title, bool originalSize)
+std::string MakePictureTag(const std::string &format, const std::string &id, const std::string &title,
+                           bool originalSize)
 {
     return pictureHead(format, id, originalSize) + "^" + title + "^";
 }
 
-std::string MakeSizedPictureTag(const std::string &format, const std::string &id,
-                                const std::string &width, const std::string &title,
-                                bool originalSize)
+std::string MakeSizedPictureTag(const std::string &format, const std::string &id, const std::string &width,
+                                const std::string &title, bool originalSize)
 {
     return pictureHead(format, id, originalSize) + ":" + width + "^" + title + "^";
 }
 
-std::string MakePictureLinkTag(const std::string &address, const std::string &format,
-                               const std::string &id, const std::string &title,
-                               bool originalSize)
+std::string MakePictureLinkTag(const std::string &address, const std::string &format, const std::string &id,
+                               const std::string &title, bool originalSize)
 {
     return "^url^" + address + MakePictureTag(format, id, title, originalSize);
 }
 
-std::string MakeRunningLineTag(const std::string &type, const std::string &background,
-                               const std::string &direction, const std::string &duration,
-                               const std::string &textColor, const std::string &text)
+std::string MakeRunningLineTag(const std::string &type, const std::string &background, const std::string &direction,
+                               const std::string &duration, const std::string &textColor, const std::string &text)
 {
-    return "^run:" + type + ":" + background + ":" + direction + ":" + duration + ":" + textColor
-        + "^" + text + "^";
+    return "^run:" + type + ":" + background + ":" + direction + ":" + duration + ":" + textColor + "^" + text + "^";
 }
 
 std::string ColorToHtml(const ColorChoice &color, const SystemColorResolver &resolveSystem)

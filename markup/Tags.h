@@ -15,17 +15,14 @@ std::string MakeUserTag(const std::string &login);
 std::string MakeSectionTag(const std::string &sectionId);
 std::string MakeFileTag(const std::string &fileId);
 std::string MakeLinkTag(const std::string &address, const std::string &text);
-std::string MakePictureTag(const std::string &format, const std::string &id,
-                           const std::string &title, bool originalSize);
-std::string MakeSizedPictureTag(const std::string &format, const std::string &id,
-                                const std::string &width, const std::string &title,
-                                bool originalSize);
-std::string MakePictureLinkTag(const std::string &address, const std::string &format,
-                               const std::string &id, const std::string &title,
-                               bool originalSize);
-std::string MakeRunningLineTag(const std::string &type, const std::string &background,
-                               const std::string &direction, const std::string &duration,
-                               const std::string &textColor, const std::string &text);
+std::string MakePictureTag(const std::string &format, const std::string &id, const std::string &title,
+                           bool originalSize);
+std::string MakeSizedPictureTag(const std::string &format, const std::string &id, const std::string &width,
+                                const std::string &title, bool originalSize);
+std::string MakePictureLinkTag(const std::string &address, const std::string &format, const std::string &id,
+                               const std::string &title, bool originalSize);
+std::string MakeRunningLineTag(const std::string &type, const std::string &background, const std::string &direction,
+                               const std::string &duration, const std::string &textColor, const std::string &text);
 
 struct Rgb {
     std::uint8_t red = 0;

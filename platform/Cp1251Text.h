@@ -19,7 +19,8 @@ inline QString fromCp1251(std::string_view bytes)
 
 inline std::string toCp1251(const QString &text)
 {
-    return markup::EncodeCp1251(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())));
+    return markup::EncodeCp1251(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                                    size_t(text.size())));
 }
 
 } // namespace platform

@@ -18,8 +18,8 @@ QString errorBoxText(const QString &message)
 
 void showErrorBox(const QString &message, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                    errorBoxText(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), errorBoxText(message), QMessageBox::Ok,
+                    parent);
     box.setObjectName(QStringLiteral("errorBox"));
     // A message names files; a name such as "<i>page.lrk" is shown as spelt.
     box.setTextFormat(Qt::PlainText);

@@ -50,8 +50,8 @@ int RemoveStaleTemporaries(const QString &path)
 {
     const QFileInfo file(replacedFile(path));
     // QSaveFile names its temporary file after the file, with six random letters.
-    const QRegularExpression ours(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName())
+                                                                      + QStringLiteral("\\.[A-Za-z]{6}")));
     const auto startNanoseconds =
         std::chrono::duration_cast<std::chrono::nanoseconds>(processStart.time_since_epoch()).count();
     int removed = 0;

@@ -130,8 +130,7 @@ struct Location {
 };
 
 // Only the first section of a name counts, and in it the first entry of a key.
-Location locate(std::string_view text, const std::vector<Line> &lines,
-                std::string_view section, std::string_view key)
+Location locate(std::string_view text, const std::vector<Line> &lines, std::string_view section, std::string_view key)
 {
     Location location;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -182,8 +181,7 @@ ReadResult readWholeFile(const fs::path &fileName, std::string &contents)
 
 std::string_view withoutQuotes(std::string_view value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -200,8 +198,8 @@ bool canBeStored(std::string_view section, std::string_view key, std::string_vie
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         return false;
     // Such a section or key would read back as something else.
-    return section.find(']') == std::string_view::npos
-        && key.find('=') == std::string_view::npos && !key.starts_with('[');
+    return section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos
+        && !key.starts_with('[');
 }
 
 // The line break the file already uses; CR LF for a file without one.
@@ -213,8 +211,7 @@ std::string_view lineBreakOf(std::string_view text)
     return "\r\n";
 }
 
-std::string withValueSet(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value)
+std::string withValueSet(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::vector<Line> lines = splitLines(text);
     const Location location = locate(text, lines, section, key);
@@ -257,8 +254,8 @@ std::string withValueSet(std::string_view text, std::string_view section, std::s
 
 } // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, const fs::path &fileName)
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    const fs::path &fileName)
 {
     std::string contents;
     if (readWholeFile(fileName, contents) != ReadResult::Ok)
@@ -271,8 +268,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return std::string(value.substr(0, MaxProfileValueLength));
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const fs::path &fileName)
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const fs::path &fileName)
 {
     const ProfileEntry entry{section, key, value};
     return WritePrivateProfileStrings(std::span(&entry, 1), fileName);
@@ -282,8 +279,7 @@ bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, const fs:
 {
     std::size_t storable = 0;
     while (storable < entries.size()
-           && canBeStored(trimmed(entries[storable].section), trimmed(entries[storable].key),
-                          entries[storable].value))
+           && canBeStored(trimmed(entries[storable].section), trimmed(entries[storable].key), entries[storable].value))
         ++storable;
     if (storable == 0)
         return entries.empty();

@@ -24,8 +24,7 @@ inline constexpr std::size_t MaxProfileValueLength = 2047;
 // The value of `key` in `section`, without the blanks around it and without
 // one pair of matching quotes (' or ") around it, cut to
 // MaxProfileValueLength. A missing file, section or key gives `defaultValue`.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue,
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::filesystem::path &fileName);
 
 // Sets `key` in `section` to `value`: in place when the key is there, else at
@@ -39,8 +38,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // not a regular file, a file without write permission, a full disk; or when
 // the names or value cannot be stored (a line break anywhere, "]" in the
 // section name, "=" in the key, an empty section name or key).
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value,
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::filesystem::path &fileName);
 
 struct ProfileEntry {
@@ -54,7 +52,6 @@ struct ProfileEntry {
 // process writing the same keys, sees the file either before or after all of
 // them. An entry that cannot be stored stops the writing there; the entries
 // before it are written and false is returned.
-bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries,
-                                const std::filesystem::path &fileName);
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, const std::filesystem::path &fileName);
 
 } // namespace platform

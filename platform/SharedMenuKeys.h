@@ -21,7 +21,8 @@ class FirstItemTakesSharedKeys : public QObject
 {
 public:
     explicit FirstItemTakesSharedKeys(QMenuBar *bar)
-        : QObject(bar), m_bar(bar)
+        : QObject(bar)
+        , m_bar(bar)
     {
         watch(bar->actions());
     }

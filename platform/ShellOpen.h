@@ -41,7 +41,10 @@ UrlOpener setUrlOpener(UrlOpener opener);
 class ScopedUrlOpener
 {
 public:
-    explicit ScopedUrlOpener(UrlOpener opener) : m_previous(setUrlOpener(std::move(opener))) {}
+    explicit ScopedUrlOpener(UrlOpener opener)
+        : m_previous(setUrlOpener(std::move(opener)))
+    {
+    }
     ~ScopedUrlOpener() { setUrlOpener(std::move(m_previous)); }
     ScopedUrlOpener(const ScopedUrlOpener &) = delete;
     ScopedUrlOpener &operator=(const ScopedUrlOpener &) = delete;

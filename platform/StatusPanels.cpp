@@ -123,10 +123,10 @@ StatusPanels::FontMeasures &StatusPanels::measuresFor(const QLabel *label) const
     const int ten = metrics.horizontalAdvance(QString(10, u'0'));
     const int tilde = metrics.horizontalAdvance(QStringLiteral("~0"));
     measures.evenDigits = metrics.horizontalAdvance(digits) == ten
-        && std::all_of(digits.begin(), digits.end(), [&](QChar digit) {
-               return metrics.horizontalAdvance(QString(10, digit)) == ten
-                   && metrics.horizontalAdvance(QStringLiteral("~") + digit) == tilde;
-           });
+                       && std::all_of(digits.begin(), digits.end(), [&](QChar digit) {
+                              return metrics.horizontalAdvance(QString(10, digit)) == ten
+                                  && metrics.horizontalAdvance(QStringLiteral("~") + digit) == tilde;
+                          });
     return measures;
 }
 
@@ -141,7 +141,8 @@ int StatusPanels::textWidth(const QLabel *label, FontMeasures &measures, const Q
     if (!number || !measures.evenDigits)
         return label->fontMetrics().horizontalAdvance(text);
     QString shape = text;
-    std::replace_if(shape.begin(), shape.end(), [](QChar ch) { return ch != u'~'; }, u'0');
+    std::replace_if(
+        shape.begin(), shape.end(), [](QChar ch) { return ch != u'~'; }, u'0');
     const auto known = measures.numberWidths.constFind(shape);
     if (known != measures.numberWidths.constEnd())
         return *known;

@@ -38,10 +38,12 @@ int main(int argc, char **argv)
     Grabber g;
     grabber = &g;
     const std::map<std::string, int (*)(const Options &)> commands = {
-        {"launch", cmdLaunch},     {"wait-window", cmdWaitWindow}, {"settle", cmdSettle},
-        {"calibrate", cmdCalibrate}, {"snap", cmdSnap},            {"keys", cmdKeys},
-        {"type", cmdType},         {"until-shown", cmdUntilShown}, {"to-final", cmdToFinal},
-        {"type-timed", cmdTypeTimed}, {"resize", cmdResize},       {"text", cmdText},
+        {"launch", cmdLaunch},    {"wait-window", cmdWaitWindow},
+        {"settle", cmdSettle},    {"calibrate", cmdCalibrate},
+        {"snap", cmdSnap},        {"keys", cmdKeys},
+        {"type", cmdType},        {"until-shown", cmdUntilShown},
+        {"to-final", cmdToFinal}, {"type-timed", cmdTypeTimed},
+        {"resize", cmdResize},    {"text", cmdText},
         {"shot", cmdShot},
     };
     const auto it = commands.find(command);

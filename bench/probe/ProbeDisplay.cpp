@@ -110,7 +110,8 @@ std::vector<Window> clientList()
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     if (XGetWindowProperty(dpy, root, atom("_NET_CLIENT_LIST"), 0, 4096, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success
+                           &after, &data)
+            == Success
         && data) {
         const auto *windows = reinterpret_cast<const unsigned long *>(data);
         out.assign(windows, windows + count);
@@ -126,8 +127,8 @@ long windowPid(Window w)
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(dpy, w, atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success
+    if (XGetWindowProperty(dpy, w, atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
         && data) {
         if (count == 1)
             pid = long(*reinterpret_cast<const unsigned long *>(data));

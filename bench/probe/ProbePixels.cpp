@@ -42,8 +42,7 @@ Rect Grabber::grab(Rect r, std::vector<uint32_t> &out)
     const int depth = DefaultDepth(dpy, DefaultScreen(dpy));
     XImage *image = nullptr;
     if (m_ok) {
-        image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &m_shm, unsigned(r.w),
-                                unsigned(r.h));
+        image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &m_shm, unsigned(r.w), unsigned(r.h));
         image->data = m_shm.shmaddr;
         if (!XShmGetImage(dpy, root, image, r.x, r.y, AllPlanes)) {
             image->data = nullptr;
@@ -58,8 +57,8 @@ Rect Grabber::grab(Rect r, std::vector<uint32_t> &out)
         die("cannot read the screen");
     if (image->bits_per_pixel == 32) {
         for (int row = 0; row < r.h; ++row) {
-            const auto *line =
-                reinterpret_cast<const uint32_t *>(image->data + std::size_t(row) * image->bytes_per_line);
+            const auto *line = reinterpret_cast<const uint32_t *>(image->data
+                                                                  + std::size_t(row) * image->bytes_per_line);
             uint32_t *dst = out.data() + std::size_t(row) * r.w;
             for (int col = 0; col < r.w; ++col)
                 dst[col] = line[col] & 0xFFFFFF;
@@ -75,7 +74,8 @@ Rect Grabber::grab(Rect r, std::vector<uint32_t> &out)
     return r;
 }
 
-Watch::Watch(Rect r) : m_rect(r.intersect({0, 0, screenW, screenH}))
+Watch::Watch(Rect r)
+    : m_rect(r.intersect({0, 0, screenW, screenH}))
 {
     grabber->grab(m_rect, m_px);
 }

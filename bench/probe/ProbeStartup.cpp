@@ -148,7 +148,8 @@ int cmdText(const Options &o)
             unsigned long count = 0, after = 0;
             unsigned char *data = nullptr;
             if (XGetWindowProperty(dpy, own, into, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count, &after,
-                                   &data) == Success
+                                   &data)
+                    == Success
                 && data) {
                 text.assign(reinterpret_cast<const char *>(data), count);
                 XFree(data);

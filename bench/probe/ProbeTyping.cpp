@@ -145,8 +145,8 @@ TypingResult typeAtPace(Watch &watch, int count, double intervalMs, const std::s
         const double due = start + next * intervalMs;
         if (next < count && nowMs() >= due) {
             Change after;
-            const Change earlier =
-                sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch, lastSent, &after);
+            const Change earlier = sendAndCut(strokeForChar(letters[std::size_t(next) % letters.size()]), watch,
+                                              lastSent, &after);
             // Drawn before this key reached the program: it answers the keys before it.
             if (earlier.significant())
                 answerPending(lastSent);

@@ -37,8 +37,8 @@ void click(int x, int y);
 // ---------------------------------------------------------------- typing
 
 struct TypingResult {
-    std::vector<double> sent;     // times keys left, relative to `origin`
-    std::vector<double> latency;  // ms to the first screen change after each key; -1: none seen
+    std::vector<double> sent;    // times keys left, relative to `origin`
+    std::vector<double> latency; // ms to the first screen change after each key; -1: none seen
 };
 
 // Applies the damage whose events are already queued (after a sync: all

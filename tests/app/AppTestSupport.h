@@ -55,7 +55,8 @@ struct TestWindow {
         // A closed dialog hands the focus back to the window, as a desktop does.
         window->activateWindow();
         const bool active = QTest::qWaitFor([this] {
-            return QGuiApplication::focusWindow() == window->windowHandle() && QApplication::activeWindow() == window.get();
+            return QGuiApplication::focusWindow() == window->windowHandle()
+                && QApplication::activeWindow() == window.get();
         });
         if (!active)
             qWarning("main window did not become active");

@@ -98,7 +98,10 @@ private slots:
         const QPoint caretOnScreen = w.editor()->viewport()->mapToGlobal(caret.center());
         QVERIFY2((popup->pos() - caretOnScreen).manhattanLength() <= 2 * caret.height(),
                  qPrintable(QStringLiteral("menu at %1,%2, caret at %3,%4")
-                                .arg(popup->x()).arg(popup->y()).arg(caretOnScreen.x()).arg(caretOnScreen.y())));
+                                .arg(popup->x())
+                                .arg(popup->y())
+                                .arg(caretOnScreen.x())
+                                .arg(caretOnScreen.y())));
         takePopup();
         QCOMPARE(w.editor()->text(), QStringLiteral("first line\nsecond"));
     }

@@ -52,7 +52,7 @@ bool expectError(const std::function<void()> &trigger, const QString &text)
     bool matched = false;
     const ModalOutcome outcome = withModal<QMessageBox>(trigger, [&](QMessageBox *box) {
         matched = box->text() == text && box->windowTitle() == app::ApplicationTitle
-            && box->icon() == QMessageBox::Critical;
+               && box->icon() == QMessageBox::Critical;
         if (!matched)
             qWarning() << "error box:" << box->windowTitle() << box->text();
         box->accept();
@@ -181,12 +181,13 @@ private slots:
         QCOMPARE(w.files(), QStringList());
 
         // A name without extension gets ".lrk".
-        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); }, [&](QFileDialog *dialog) {
-            dialog->setDirectory(w.folder.path());
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->setText(QStringLiteral("page"));
-            static_cast<QDialog *>(dialog)->accept();
-        }));
+        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_S); },
+                                       [&](QFileDialog *dialog) {
+                                           dialog->setDirectory(w.folder.path());
+                                           auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                           name->setText(QStringLiteral("page"));
+                                           static_cast<QDialog *>(dialog)->accept();
+                                       }));
         const QString saved = w.folder.filePath(QStringLiteral("page.lrk"));
         QCOMPARE(readBytes(saved), QByteArray("one\r\ntwo"));
         QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
@@ -203,10 +204,11 @@ private slots:
         QCOMPARE(w.window->windowTitle(), QStringLiteral("page.lrk - Larkspire Page Editor"));
 
         // The save dialog offers the last name again.
-        QVERIFY(withModal<QFileDialog>([&] { w.window->menus.file.saveAs->trigger(); }, [&](QFileDialog *dialog) {
-            QCOMPARE(dialog->selectedFiles().value(0), saved);
-            dialog->reject();
-        }));
+        QVERIFY(withModal<QFileDialog>([&] { w.window->menus.file.saveAs->trigger(); },
+                                       [&](QFileDialog *dialog) {
+                                           QCOMPARE(dialog->selectedFiles().value(0), saved);
+                                           dialog->reject();
+                                       }));
     }
 
     // Keys handled in the same round of window-system events as the Open
@@ -232,19 +234,21 @@ private slots:
             for (QChar key : keys)
                 QTest::keyClick(window, key.toLatin1());
         };
-        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_O); }, [&](QFileDialog *dialog) {
-            auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            nameEdit->setFocus();
-            QTRY_VERIFY(nameEdit->hasFocus());
-            nameEdit->setText(path);
-            if (completionShown) {
-                nameEdit->completer()->complete();
-                QTRY_VERIFY(nameEdit->completer()->popup()->isVisible());
-            }
-            QWindow *focused = QGuiApplication::focusWindow();
-            QTest::keyClick(focused, Qt::Key_Return);
-            typeInto(focused, QStringLiteral("ab"));
-        }));
+        QVERIFY(withModal<QFileDialog>([&] { w.press(Qt::CTRL | Qt::Key_O); },
+                                       [&](QFileDialog *dialog) {
+                                           auto *nameEdit = dialog->findChild<QLineEdit *>(
+                                               QStringLiteral("fileNameEdit"));
+                                           nameEdit->setFocus();
+                                           QTRY_VERIFY(nameEdit->hasFocus());
+                                           nameEdit->setText(path);
+                                           if (completionShown) {
+                                               nameEdit->completer()->complete();
+                                               QTRY_VERIFY(nameEdit->completer()->popup()->isVisible());
+                                           }
+                                           QWindow *focused = QGuiApplication::focusWindow();
+                                           QTest::keyClick(focused, Qt::Key_Return);
+                                           typeInto(focused, QStringLiteral("ab"));
+                                       }));
         typeInto(w.window->windowHandle(), QStringLiteral("c"));
         QCOMPARE(w.window->currentFileName, path);
         QTRY_COMPARE(w.editor()->text(), QStringLiteral("abcpage"));
@@ -284,9 +288,8 @@ private slots:
         QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, existing));
 
         const QString missing = w.folder.filePath(QStringLiteral("missing.lrk"));
-        QVERIFY(expectError(
-            [&] { QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, missing)); },
-            QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
+        QVERIFY(expectError([&] { QVERIFY(chooseFile([&] { w.window->menus.file.open->trigger(); }, missing)); },
+                            QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)));
         QCOMPARE(w.editor()->text(), QStringLiteral("kept"));
         QCOMPARE(w.window->currentFileName, existing);
 

@@ -35,9 +35,19 @@ TEST(DocumentFilesTest, DecodingInOnePassMatchesTheStepByStepReading)
     std::string everyByte;
     for (int byte = 1; byte < 256; ++byte)
         everyByte += char(byte);
-    const std::string files[] = {"", "abc", "a\r\nb", "a\nb", "a\rb", "a\n\rb", "a\r\r\nb", "\r", "a\r",
-                                 "\xcf\xf0\xe8\r\n\x98\xad\xa0", "cut\0after\r\n"s,
-                                 everyByte, everyByte + "\r\n" + everyByte};
+    const std::string files[] = {"",
+                                 "abc",
+                                 "a\r\nb",
+                                 "a\nb",
+                                 "a\rb",
+                                 "a\n\rb",
+                                 "a\r\r\nb",
+                                 "\r",
+                                 "a\r",
+                                 "\xcf\xf0\xe8\r\n\x98\xad\xa0",
+                                 "cut\0after\r\n"s,
+                                 everyByte,
+                                 everyByte + "\r\n" + everyByte};
     for (const std::string &file : files) {
         QString stepByStep = platform::fromCp1251(app::DocumentTextFromFile(file));
         stepByStep.remove(QLatin1Char('\r'));

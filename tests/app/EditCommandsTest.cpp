@@ -16,8 +16,7 @@ namespace {
 
 using MenuItemOf = std::function<QAction *(const app::WindowMenus &)>;
 
-struct MenuItemRow
-{
+struct MenuItemRow {
     const char *name;
     const char *menu;
     MenuItemOf item;
@@ -70,8 +69,7 @@ QList<MenuItemRow> menuItemRows()
         {"contextFindAction", "editorContextMenu", [](M m) { return m.editorContext.find; }},
         {"contextRefreshAction", "editorContextMenu", [](M m) { return m.editorContext.refresh; }},
         {"useAsLinkAction", "useSelectionMenu", [](M m) { return m.editorContext.useSelection.asLink; }},
-        {"useAsRunningLineAction", "useSelectionMenu",
-         [](M m) { return m.editorContext.useSelection.asRunningLine; }},
+        {"useAsRunningLineAction", "useSelectionMenu", [](M m) { return m.editorContext.useSelection.asRunningLine; }},
         {"contextUndoAction", "editorContextMenu", [](M m) { return m.editorContext.undo; }},
     };
 }
@@ -139,19 +137,20 @@ private slots:
                               "Обновить|F4"}));
         QCOMPARE(itemsOf(w.window->menus.insert.menu),
                  (QStringList{"Ссылка...|Ctrl+L", "Ссылка на пользователя...|Ctrl+U", "Ссылка на рубрику...|Ctrl+R",
-                              "Ссылка на файл...|Ctrl+F", "-", "Рисунок...|Ctrl+I",
-                              "Рисунок с размерами...|Ctrl+Alt+I", "Рисунок-ссылка...|Ctrl+Alt+L", "-",
-                              "Бегущая строка...|", "Обрыв строки|Ctrl+Enter", "Цвет...|"}));
+                              "Ссылка на файл...|Ctrl+F", "-", "Рисунок...|Ctrl+I", "Рисунок с размерами...|Ctrl+Alt+I",
+                              "Рисунок-ссылка...|Ctrl+Alt+L", "-", "Бегущая строка...|", "Обрыв строки|Ctrl+Enter",
+                              "Цвет...|"}));
         QCOMPARE(itemsOf(w.window->menus.settings.menu),
                  (QStringList{"Шрифт...|Alt+F", "Перенос по словам|", "Только чтение|", "-", "Браузер|",
                               "Строка состояния|", "Проверка орфографии|"}));
         QCOMPARE(itemsOf(w.window->menus.editorContext.menu),
                  (QStringList{"Вырезать|", "Копировать|", "Вставить|", "-", "Найти...|", "-", "Обновить|",
                               "Использовать>", "Как ссылку|", "Как текст бегущей строки|", "-", "Отменить|"}));
-        const QList<std::pair<QAction *, bool>> checks = {
-            {w.window->menus.settings.wordWrap, true},  {w.window->menus.settings.readOnly, false},
-            {w.window->menus.settings.browser, true},   {w.window->menus.settings.statusBar, true},
-            {w.window->menus.settings.spelling, true}};
+        const QList<std::pair<QAction *, bool>> checks = {{w.window->menus.settings.wordWrap, true},
+                                                          {w.window->menus.settings.readOnly, false},
+                                                          {w.window->menus.settings.browser, true},
+                                                          {w.window->menus.settings.statusBar, true},
+                                                          {w.window->menus.settings.spelling, true}};
         for (const auto &[item, checked] : checks) {
             QVERIFY(item->isCheckable());
             QCOMPARE(item->isChecked(), checked);
@@ -321,20 +320,22 @@ private slots:
     void fontDialogKeepsItsOwnFont()
     {
         TestWindow w;
-        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [](QFontDialog *dialog) {
-            QCOMPARE(dialog->currentFont().pointSize(), 10);
-            QFont chosen(QStringLiteral("DejaVu Sans Mono"));
-            chosen.setPointSize(14);
-            chosen.setBold(true);
-            dialog->setCurrentFont(chosen);
-            dialog->accept();
-        }));
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); },
+                                       [](QFontDialog *dialog) {
+                                           QCOMPARE(dialog->currentFont().pointSize(), 10);
+                                           QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+                                           chosen.setPointSize(14);
+                                           chosen.setBold(true);
+                                           dialog->setCurrentFont(chosen);
+                                           dialog->accept();
+                                       }));
         QCOMPARE(w.editor()->editorFont().pointSize(), 14);
         QVERIFY(w.editor()->editorFont().bold());
-        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [](QFontDialog *dialog) {
-            QCOMPARE(dialog->currentFont().pointSize(), 14);
-            dialog->reject();
-        }));
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); },
+                                       [](QFontDialog *dialog) {
+                                           QCOMPARE(dialog->currentFont().pointSize(), 14);
+                                           dialog->reject();
+                                       }));
         QCOMPARE(w.editor()->editorFont().pointSize(), 14);
     }
 
@@ -342,12 +343,15 @@ private slots:
     {
         TestWindow w;
         const QFont before = w.editor()->editorFont();
-        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); }, [&](QFontDialog *dialog) {
-            // The stored family may not be installed: the dialog shows the one on screen.
-            QCOMPARE(QFontInfo(dialog->currentFont()).family(), QFontInfo(before).family());
-            QCOMPARE(dialog->currentFont().pointSize(), before.pointSize());
-            dialog->accept();
-        }));
+        QVERIFY(withModal<QFontDialog>([&] { w.window->menus.settings.font->trigger(); },
+                                       [&](QFontDialog *dialog) {
+                                           // The stored family may not be installed: the dialog shows the one on
+                                           // screen.
+                                           QCOMPARE(QFontInfo(dialog->currentFont()).family(),
+                                                    QFontInfo(before).family());
+                                           QCOMPARE(dialog->currentFont().pointSize(), before.pointSize());
+                                           dialog->accept();
+                                       }));
         QCOMPARE(w.editor()->editorFont().family(), before.family());
         QCOMPARE(w.editor()->editorFont().pointSize(), before.pointSize());
         QVERIFY(QFontInfo(w.editor()->editorFont()).fixedPitch());

@@ -124,8 +124,9 @@ private slots:
         const ModalOutcome outcome = withModal<QMessageBox>(
             [&] { QVERIFY(drop(w.editor()->viewport(), data, QPoint(5, 5))); },
             [&](QMessageBox *box) {
-                matched = box->text() == QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)
-                    && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
+                matched = box->text()
+                           == QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing)
+                       && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
                 box->accept();
             });
         QVERIFY(outcome);

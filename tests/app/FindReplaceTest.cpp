@@ -41,14 +41,17 @@ struct SeenBox {
 QList<SeenBox> answeringBoxes(const std::function<void()> &action, int timeoutMs = 5000)
 {
     QList<SeenBox> seen;
-    const ModalOutcome outcome = withEachModal<QMessageBox>(action, [&](QMessageBox *box) {
-        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
-                     box->textFormat()});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }, timeoutMs);
+    const ModalOutcome outcome = withEachModal<QMessageBox>(
+        action,
+        [&](QMessageBox *box) {
+            seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
+                         box->textFormat()});
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        },
+        timeoutMs);
     if (outcome.closedByForce)
         QTest::qFail("a modal window was left open and closed after the timeout", __FILE__, __LINE__);
     return seen;
@@ -575,21 +578,20 @@ private slots:
         QTest::newRow("ABC for abc downward from the start") << "ABC" << 0 << 0 << "abc" << false << false << true << 0;
         QTest::newRow("ABC for abc, match case") << "ABC" << 0 << 0 << "abc" << true << false << true << -1;
         QTest::newRow("down from a selected match") << "abc abc" << 0 << 3 << "abc" << false << false << true << 4;
-        QTest::newRow("down from a selection that is no match") << "abcabc" << 1 << 2 << "abc" << false << false
-                                                                 << true << 3;
+        QTest::newRow("down from a selection that is no match")
+            << "abcabc" << 1 << 2 << "abc" << false << false << true << 3;
         QTest::newRow("down does not wrap") << "abc abc" << 5 << 5 << "abc" << false << false << true << -1;
         QTest::newRow("up from the end") << "abc abc" << 7 << 7 << "abc" << false << false << false << 4;
         QTest::newRow("up from a selected match") << "abc abc" << 4 << 7 << "abc" << false << false << false << 0;
         QTest::newRow("up does not wrap") << "abc abc" << 2 << 2 << "abc" << false << false << false << -1;
         QTest::newRow("up from the start of the text") << "abc" << 0 << 0 << "abc" << false << false << false << -1;
-        QTest::newRow("whole word skips parts of words") << "cats concat cat" << 0 << 0 << "cat" << false << true
-                                                         << true << 12;
-        QTest::newRow("whole word, only parts of words") << "cats concat" << 0 << 0 << "cat" << false << true << true
-                                                         << -1;
+        QTest::newRow("whole word skips parts of words")
+            << "cats concat cat" << 0 << 0 << "cat" << false << true << true << 12;
+        QTest::newRow("whole word, only parts of words")
+            << "cats concat" << 0 << 0 << "cat" << false << true << true << -1;
         QTest::newRow("whole word upward") << "cat cats" << 8 << 8 << "cat" << false << true << false << 0;
         QTest::newRow("on a later line") << "one\ntwo\nthree" << 0 << 0 << "THREE" << false << false << true << 8;
-        QTest::newRow("no-break space is no space") << "a\u00A0b a b" << 0 << 0 << "a b" << false << false << true
-                                                    << 4;
+        QTest::newRow("no-break space is no space") << "a\u00A0b a b" << 0 << 0 << "a b" << false << false << true << 4;
         QTest::newRow("markup in the search text") << "x" << 0 << 0 << "<b>x</b>" << false << false << true << -1;
     }
 

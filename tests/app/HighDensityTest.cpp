@@ -82,7 +82,10 @@ void HighDensityTest::tagCaretsArePaintedWhereReported()
     QVERIFY2(right >= 0, "no red caret painted on the reported row");
     QVERIFY2(left >= 2 * reported.left() - 1 && right <= 2 * (reported.right() + 1),
              qPrintable(QStringLiteral("red from x %1 to %2 in device pixels, reported %3 to %4")
-                            .arg(left).arg(right).arg(2 * reported.left()).arg(2 * (reported.right() + 1))));
+                            .arg(left)
+                            .arg(right)
+                            .arg(2 * reported.left())
+                            .arg(2 * (reported.right() + 1))));
 }
 
 QTEST_MAIN(HighDensityTest)

@@ -122,22 +122,24 @@ private slots:
         TestWindow w;
         w.editor()->setText(QStringLiteral("see Главная here"));
         w.select(4, 11);
-        QVERIFY(withModal<LinkDialog>([&] { w.press(Qt::CTRL | Qt::Key_L); }, [](LinkDialog *dialog) {
-            auto *text = child<QLineEdit>(dialog, "textEdit");
-            auto *link = child<QLineEdit>(dialog, "addressEdit");
-            QCOMPARE(text->text(), QStringLiteral("Главная"));
-            link->setText(QStringLiteral("http://site.example/"));
-            QTest::keyClick(link, Qt::Key_Return);
-        }));
+        QVERIFY(withModal<LinkDialog>([&] { w.press(Qt::CTRL | Qt::Key_L); },
+                                      [](LinkDialog *dialog) {
+                                          auto *text = child<QLineEdit>(dialog, "textEdit");
+                                          auto *link = child<QLineEdit>(dialog, "addressEdit");
+                                          QCOMPARE(text->text(), QStringLiteral("Главная"));
+                                          link->setText(QStringLiteral("http://site.example/"));
+                                          QTest::keyClick(link, Qt::Key_Return);
+                                      }));
         QCOMPARE(w.editor()->text(), QStringLiteral("see ^url^http://site.example/^Главная^ here"));
 
         // Nothing selected: the link text is emptied, the address is kept.
         QVERIFY(withModal<LinkDialog>([&] { w.window->menus.editorContext.useSelection.asLink->trigger(); },
                                       [](LinkDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "textEdit")->text(), QString());
-            QCOMPARE(child<QLineEdit>(dialog, "addressEdit")->text(), QStringLiteral("http://site.example/"));
-            dialog->reject();
-        }));
+                                          QCOMPARE(child<QLineEdit>(dialog, "textEdit")->text(), QString());
+                                          QCOMPARE(child<QLineEdit>(dialog, "addressEdit")->text(),
+                                                   QStringLiteral("http://site.example/"));
+                                          dialog->reject();
+                                      }));
     }
 
     void pictureDialogTitleFromTheSelection()
@@ -145,26 +147,30 @@ private slots:
         TestWindow w;
         w.editor()->setText(QStringLiteral("Кот"));
         w.select(0, 3);
-        QVERIFY(withModal<PictureDialog>([&] { w.press(Qt::CTRL | Qt::Key_I); }, [](PictureDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "titleEdit")->text(), QStringLiteral("Кот"));
-            dialog->reject();
-        }));
+        QVERIFY(withModal<PictureDialog>([&] { w.press(Qt::CTRL | Qt::Key_I); },
+                                         [](PictureDialog *dialog) {
+                                             QCOMPARE(child<QLineEdit>(dialog, "titleEdit")->text(),
+                                                      QStringLiteral("Кот"));
+                                             dialog->reject();
+                                         }));
         QCOMPARE(w.editor()->text(), QStringLiteral("Кот"));
     }
 
     void colourInsertsSixDigitsAndRemembersTheColour()
     {
         TestWindow w;
-        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); }, [](QColorDialog *dialog) {
-            QCOMPARE(dialog->currentColor(), QColor(Qt::black));
-            dialog->setCurrentColor(QColor(255, 0, 0));
-            dialog->accept();
-        }));
+        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); },
+                                        [](QColorDialog *dialog) {
+                                            QCOMPARE(dialog->currentColor(), QColor(Qt::black));
+                                            dialog->setCurrentColor(QColor(255, 0, 0));
+                                            dialog->accept();
+                                        }));
         QCOMPARE(w.editor()->text(), QStringLiteral("FF0000"));
-        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); }, [](QColorDialog *dialog) {
-            QCOMPARE(dialog->currentColor(), QColor(255, 0, 0));
-            dialog->reject();
-        }));
+        QVERIFY(withModal<QColorDialog>([&] { w.window->menus.insert.color->trigger(); },
+                                        [](QColorDialog *dialog) {
+                                            QCOMPARE(dialog->currentColor(), QColor(255, 0, 0));
+                                            dialog->reject();
+                                        }));
         QCOMPARE(w.editor()->text(), QStringLiteral("FF0000"));
     }
 
@@ -192,10 +198,12 @@ private slots:
         for (int i = 0; i < joined; ++i)
             expected += text[i];
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); }, [&](ConversionDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
-            QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
-        }));
+        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); },
+                                            [&](ConversionDialog *dialog) {
+                                                QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
+                                                QTest::mouseClick(child<QPushButton>(dialog, "okButton"),
+                                                                  Qt::LeftButton);
+                                            }));
         QCOMPARE(QApplication::clipboard()->text(), expected);
         QCOMPARE(w.editor()->text(), text.join(QLatin1Char('\n')));
         QCOMPARE(w.editor()->textCursor().selectionStart(), 2);
@@ -216,16 +224,17 @@ private slots:
         QVERIFY(expected.size() < paragraph.size());
         QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
                                             [&](ConversionDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
-            dialog->hide();
-        }));
+                                                QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
+                                                dialog->hide();
+                                            }));
 
         w.window->menus.settings.wordWrap->trigger();
         QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
                                             [&](ConversionDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), paragraph + QStringLiteral("last"));
-            dialog->hide();
-        }));
+                                                QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(),
+                                                         paragraph + QStringLiteral("last"));
+                                                dialog->hide();
+                                            }));
     }
 
     // A line break typed in the first paragraph: the conversion reads the
@@ -251,10 +260,11 @@ private slots:
                 expected += block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
         }
         QCOMPARE(rows, 31);
-        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); }, [&](ConversionDialog *dialog) {
-            QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
-            dialog->hide();
-        }));
+        QVERIFY(withModal<ConversionDialog>([&] { w.press(QKeyCombination(Qt::Key_F2)); },
+                                            [&](ConversionDialog *dialog) {
+                                                QCOMPARE(child<QLineEdit>(dialog, "resultEdit")->text(), expected);
+                                                dialog->hide();
+                                            }));
     }
 
     void emptyConversionCopiesNothingAndEditedFieldIsCopied()
@@ -263,18 +273,19 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
                                             [](ConversionDialog *dialog) {
-            QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
-        }));
+                                                QTest::mouseClick(child<QPushButton>(dialog, "okButton"),
+                                                                  Qt::LeftButton);
+                                            }));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 
         w.editor()->setText(QStringLiteral("page"));
         QVERIFY(withModal<ConversionDialog>([&] { w.window->menus.file.convert->trigger(); },
                                             [](ConversionDialog *dialog) {
-            auto *field = child<QLineEdit>(dialog, "resultEdit");
-            field->end(false);
-            QTest::keyClicks(field, QStringLiteral("!"));
-            QTest::keyClick(field, Qt::Key_Return);
-        }));
+                                                auto *field = child<QLineEdit>(dialog, "resultEdit");
+                                                field->end(false);
+                                                QTest::keyClicks(field, QStringLiteral("!"));
+                                                QTest::keyClick(field, Qt::Key_Return);
+                                            }));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("page!"));
     }
 };

@@ -40,10 +40,7 @@ class MainWindowTest : public QObject
     QString settingsPath() const { return m_settingsDir.filePath(QStringLiteral("Settings.ini")); }
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::setApplicationName(app::ApplicationTitle);
-    }
+    void initTestCase() { QCoreApplication::setApplicationName(app::ApplicationTitle); }
 
     void startUpState()
     {
@@ -255,7 +252,10 @@ private slots:
             QLabel *panel = window.statusPanels->panel(i);
             const QRect placed(panel->mapTo(window.statusPanels, QPoint(0, 0)), panel->size());
             QVERIFY2(bar.contains(placed), qPrintable(QStringLiteral("panel %1 at %2..%3 in a bar %4 wide")
-                                                          .arg(i).arg(placed.left()).arg(placed.right()).arg(bar.width())));
+                                                          .arg(i)
+                                                          .arg(placed.left())
+                                                          .arg(placed.right())
+                                                          .arg(bar.width())));
             QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
             QVERIFY(i == 1 || placed.left() > previous.right());
             previous = placed;
@@ -295,9 +295,10 @@ private slots:
         // Ctrl+Shift+Tab arrives from the keyboard as Backtab.
         const Press presses[] = {{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
                                  {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
-        const QList<QWidget *> expected = browser
-            ? QList<QWidget *>{window.browserTab, window.editorTab, window.browserTab, window.editorTab}
-            : QList<QWidget *>{window.editorTab, window.editorTab, window.editorTab, window.editorTab};
+        const QList<QWidget *> expected = browser ? QList<QWidget *>{window.browserTab, window.editorTab,
+                                                                     window.browserTab, window.editorTab}
+                                                  : QList<QWidget *>{window.editorTab, window.editorTab,
+                                                                     window.editorTab, window.editorTab};
         for (const Press &press : presses) {
             for (const bool toTabs : {true, false}) {
                 window.tabs->setCurrentWidget(window.editorTab);
@@ -305,13 +306,12 @@ private slots:
                 QList<QWidget *> shown;
                 for (int i = 0; i < 4; ++i) {
                     // To the tab widget itself, or to whatever has the focus.
-                    QTest::keyClick(toTabs ? static_cast<QWidget *>(window.tabs) : nullptr, press.key,
-                                    press.modifiers);
+                    QTest::keyClick(toTabs ? static_cast<QWidget *>(window.tabs) : nullptr, press.key, press.modifiers);
                     shown << window.tabs->currentWidget();
                 }
                 QVERIFY2(shown == expected,
-                         qPrintable(QStringLiteral("%1 sent to %2").arg(QLatin1String(press.name),
-                                                                        toTabs ? "the tabs" : "the focus")));
+                         qPrintable(QStringLiteral("%1 sent to %2")
+                                        .arg(QLatin1String(press.name), toTabs ? "the tabs" : "the focus")));
             }
         }
 

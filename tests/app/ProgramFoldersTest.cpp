@@ -94,16 +94,16 @@ TEST(ProgramFoldersTest, SettingsFileAndBrowserLibraryFollowTheProgramFolder)
         const QString bin = root.filePath(QStringLiteral("bin"));
         const QString config = root.filePath(QStringLiteral("config/larkspire-editor"));
         const QString beside = bin + QStringLiteral("/liblarkspire-browser.so");
-        const QString installed =
-            QDir::cleanPath(bin + QStringLiteral("/" LARKSPIRE_MODULEDIR_FROM_BINDIR "/liblarkspire-browser.so"));
+        const QString installed = QDir::cleanPath(
+            bin + QStringLiteral("/" LARKSPIRE_MODULEDIR_FROM_BINDIR "/liblarkspire-browser.so"));
         QDir().mkpath(bin);
         if (c.libraryBeside)
             touch(beside);
         if (c.libraryInstalled)
             touch(installed);
         if (c.desktopEntryInstalled)
-            touch(QDir::cleanPath(bin + QStringLiteral("/" LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID
-                                                       ".desktop")));
+            touch(QDir::cleanPath(
+                bin + QStringLiteral("/" LARKSPIRE_DATADIR_FROM_BINDIR "/applications/" LARKSPIRE_APP_ID ".desktop")));
         if (!c.programFolderWritable)
             ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
 
@@ -177,8 +177,8 @@ TEST(ProgramFoldersTest, ConfigFolderWithoutHomeVariable)
     qunsetenv("HOME");
     const passwd *entry = ::getpwuid(::geteuid());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(app::UserConfigFolder(), QDir(QString::fromLocal8Bit(entry->pw_dir)).filePath(
-                                           QStringLiteral(".config/larkspire-editor")));
+    EXPECT_EQ(app::UserConfigFolder(),
+              QDir(QString::fromLocal8Bit(entry->pw_dir)).filePath(QStringLiteral(".config/larkspire-editor")));
 
     qputenv("HOME", home);
     if (!config.isNull())
@@ -198,7 +198,8 @@ TEST(ProgramFoldersTest, StateFolderIsInTheStateBaseFolder)
     const QString inHome = QStringLiteral("/home/someone/.local/state/larkspire-editor");
     const Case cases[] = {
         {"XDG_STATE_HOME unset", nullptr, "/home/someone", inHome},
-        {"XDG_STATE_HOME set", "/elsewhere/state", "/home/someone", QStringLiteral("/elsewhere/state/larkspire-editor")},
+        {"XDG_STATE_HOME set", "/elsewhere/state", "/home/someone",
+         QStringLiteral("/elsewhere/state/larkspire-editor")},
         {"XDG_STATE_HOME relative", "state", "/home/someone", inHome},
         {"XDG_STATE_HOME empty", "", "/home/someone", inHome},
         {"without HOME", nullptr, nullptr, passwordEntryHome() + QStringLiteral("/.local/state/larkspire-editor")},
@@ -241,9 +242,10 @@ TEST(ProgramFoldersTest, StateFolderFollowsTheProgramFolder)
         const QString config = root.filePath(QStringLiteral("config/larkspire-editor"));
         const QString state = c.homeless ? QString() : root.filePath(QStringLiteral("state/larkspire-editor"));
         QDir().mkpath(bin);
-        touch(c.libraryBeside ? bin + QStringLiteral("/liblarkspire-browser.so")
-                              : QDir::cleanPath(bin + QStringLiteral("/" LARKSPIRE_MODULEDIR_FROM_BINDIR
-                                                                     "/liblarkspire-browser.so")));
+        touch(c.libraryBeside
+                  ? bin + QStringLiteral("/liblarkspire-browser.so")
+                  : QDir::cleanPath(bin
+                                    + QStringLiteral("/" LARKSPIRE_MODULEDIR_FROM_BINDIR "/liblarkspire-browser.so")));
         if (!c.programFolderWritable) {
             ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
         }

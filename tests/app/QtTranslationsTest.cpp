@@ -53,10 +53,11 @@ QStringList fromModal(const std::function<QAction *(const app::WindowMenus &)> &
 {
     TestWindow test;
     QStringList texts{QStringLiteral("<no dialog>")};
-    withModal<T>([&] { item(test.window->menus)->trigger(); }, [&](T *dialog) {
-        texts = read(dialog);
-        dialog->reject();
-    });
+    withModal<T>([&] { item(test.window->menus)->trigger(); },
+                 [&](T *dialog) {
+                     texts = read(dialog);
+                     dialog->reject();
+                 });
     return texts;
 }
 
@@ -71,10 +72,7 @@ class QtTranslationsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
-    }
+    void cleanup() { qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>()); }
 
     void qtTextsFollowTheProgramLanguage_data()
     {
@@ -84,55 +82,62 @@ private slots:
             return QStringList{box.button(QDialogButtonBox::Cancel)->text()};
         });
         QTest::newRow("prompt's Cancel") << Reader([] {
-            return fromModal<QInputDialog>([](auto &menus) { return menus.insert.userLink; }, [](QInputDialog *prompt) {
-                return buttonTexts(prompt, QDialogButtonBox::Cancel);
-            });
+            return fromModal<QInputDialog>([](auto &menus) { return menus.insert.userLink; },
+                                           [](QInputDialog *prompt) {
+                                               return buttonTexts(prompt, QDialogButtonBox::Cancel);
+                                           });
         });
         for (const bool open : {true, false}) {
             QTest::addRow("%s dialog", open ? "Open" : "Save As") << Reader([open] {
                 return fromModal<QFileDialog>(
                     [open](auto &menus) { return open ? menus.file.open : menus.file.saveAs; },
                     [open](QFileDialog *dialog) {
-                    QStringList texts;
-                    for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
-                        const auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
-                        texts << (label ? label->text() : QStringLiteral("<no label>"));
-                    }
-                    texts << buttonTexts(dialog, (open ? QDialogButtonBox::Open : QDialogButtonBox::Save)
-                                                     | QDialogButtonBox::Cancel);
-                    return texts;
-                });
+                        QStringList texts;
+                        for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                            const auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
+                            texts << (label ? label->text() : QStringLiteral("<no label>"));
+                        }
+                        texts << buttonTexts(dialog, (open ? QDialogButtonBox::Open : QDialogButtonBox::Save)
+                                                         | QDialogButtonBox::Cancel);
+                        return texts;
+                    });
             });
         }
         QTest::newRow("Open dialog's type of a folder") << Reader([] {
-            return fromModal<QFileDialog>([](auto &menus) { return menus.file.open; }, [](QFileDialog *dialog) {
-                // One folder for both languages: a dialog opens where the
-                // last one was, and one that was removed would send it away.
-                static const QTemporaryDir folder;
-                QDir(folder.path()).mkdir(QStringLiteral("pages"));
-                dialog->setDirectory(folder.path());
-                auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-                QString type;
-                QTest::qWaitFor([&] {
-                    const QModelIndex root = details->rootIndex();
-                    for (int row = 0; row < details->model()->rowCount(root); ++row) {
-                        if (details->model()->index(row, 0, root).data().toString() == QLatin1String("pages"))
-                            type = details->model()->index(row, 2, root).data().toString();
-                    }
-                    return !type.isEmpty();
+            return fromModal<QFileDialog>(
+                [](auto &menus) { return menus.file.open; },
+                [](QFileDialog *dialog) {
+                    // One folder for both languages: a dialog opens where the
+                    // last one was, and one that was removed would send it away.
+                    static const QTemporaryDir folder;
+                    QDir(folder.path()).mkdir(QStringLiteral("pages"));
+                    dialog->setDirectory(folder.path());
+                    auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                    QString type;
+                    QTest::qWaitFor([&] {
+                        const QModelIndex root = details->rootIndex();
+                        for (int row = 0; row < details->model()->rowCount(root); ++row) {
+                            if (details->model()->index(row, 0, root).data().toString() == QLatin1String("pages"))
+                                type = details->model()->index(row, 2, root).data().toString();
+                        }
+                        return !type.isEmpty();
+                    });
+                    return type.isEmpty() ? QStringList() : QStringList{type};
                 });
-                return type.isEmpty() ? QStringList() : QStringList{type};
-            });
         });
         QTest::newRow("font dialog") << Reader([] {
-            return fromModal<QFontDialog>([](auto &menus) { return menus.settings.font; }, [](QFontDialog *dialog) {
-                return QStringList{dialog->windowTitle()} + buttonTexts(dialog, QDialogButtonBox::Cancel);
-            });
+            return fromModal<QFontDialog>([](auto &menus) { return menus.settings.font; },
+                                          [](QFontDialog *dialog) {
+                                              return QStringList{dialog->windowTitle()}
+                                                   + buttonTexts(dialog, QDialogButtonBox::Cancel);
+                                          });
         });
         QTest::newRow("colour dialog") << Reader([] {
-            return fromModal<QColorDialog>([](auto &menus) { return menus.insert.color; }, [](QColorDialog *dialog) {
-                return QStringList{dialog->windowTitle()} + buttonTexts(dialog, QDialogButtonBox::Cancel);
-            });
+            return fromModal<QColorDialog>([](auto &menus) { return menus.insert.color; },
+                                           [](QColorDialog *dialog) {
+                                               return QStringList{dialog->windowTitle()}
+                                                    + buttonTexts(dialog, QDialogButtonBox::Cancel);
+                                           });
         });
         QTest::newRow("a field's context menu") << Reader([] {
             TestWindow test;

@@ -152,7 +152,8 @@ TEST(RecoveryRecordTest, ChangesAfterASavedFileStartFromItsText)
                             + app::EncodeRecoverySaved(QStringLiteral("/p/page.lrk"), 12, 345);
     const QByteArray changed = record + app::EncodeRecoveryChange(4, 0, QStringLiteral("X"), 9);
     int asked = 0;
-    const app::SavedTextLoader asFile = [&](const QString &path, qint64 size, qint64 modified) -> std::optional<QString> {
+    const app::SavedTextLoader asFile = [&](const QString &path, qint64 size,
+                                            qint64 modified) -> std::optional<QString> {
         ++asked;
         if (path != QStringLiteral("/p/page.lrk") || size != 12 || modified != 345)
             return std::nullopt;

@@ -292,7 +292,10 @@ void RecoveryTest::killedAtAnyStepComesBack()
         [&] { test.press(Qt::Key_Return); },
         [&] { test.window->insertTag(QStringLiteral("^u:login^")); },
         [&] { test.press(Qt::Key_Backspace); },
-        [&] { test.select(0, 3); test.press(Qt::Key_Delete); },
+        [&] {
+            test.select(0, 3);
+            test.press(Qt::Key_Delete);
+        },
         [&] {
             QGuiApplication::clipboard()->setText(QStringLiteral("вставка\nв две строки"));
             test.window->menus.edit.paste->trigger();
@@ -306,7 +309,10 @@ void RecoveryTest::killedAtAnyStepComesBack()
                                            [](QMessageBox *box) { box->accept(); }));
         },
         [&] { test.window->menus.edit.undo->trigger(); },
-        [&] { test.window->menus.edit.clear->trigger(); typeText(test.editor(), QStringLiteral("снова")); },
+        [&] {
+            test.window->menus.edit.clear->trigger();
+            typeText(test.editor(), QStringLiteral("снова"));
+        },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i]();
@@ -314,7 +320,8 @@ void RecoveryTest::killedAtAnyStepComesBack()
         const int caret = test.editor()->textCursor().position();
         const auto disk = killNow(test);
         const auto next = startIn(disk->path());
-        QVERIFY2(next->pageEditor->text() == shown, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(next->pageEditor->text())));
+        QVERIFY2(next->pageEditor->text() == shown,
+                 qPrintable(QStringLiteral("step %1: %2").arg(i).arg(next->pageEditor->text())));
         QCOMPARE(next->currentFileName, name);
         QCOMPARE(next->pageEditor->textCursor().position(), caret);
         QVERIFY(next->statusPanels->panel(0)->toolTip().contains(QStringLiteral("восстановлен")));
@@ -349,8 +356,8 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
 
     // What a kill leaves at each change Qt reports, and once it is done.
     std::vector<std::unique_ptr<QTemporaryDir>> kills;
-    const QMetaObject::Connection probe = connect(test.editor()->document(), &QTextDocument::contentsChange,
-                                                  this, [&] { kills.push_back(killNow(test)); });
+    const QMetaObject::Connection probe = connect(test.editor()->document(), &QTextDocument::contentsChange, this,
+                                                  [&] { kills.push_back(killNow(test)); });
     if (how == QLatin1String("replace all")) {
         test.window->replacer->setFindText(QStringLiteral("^"));
         test.window->replacer->setReplaceText(QStringLiteral("~"));
@@ -373,8 +380,10 @@ void RecoveryTest::wholeTextChangeKeepsAWholePageOnDisk()
     for (std::size_t i = 0; i < kills.size(); ++i) {
         const auto next = startIn(kills[i]->path());
         const QString back = next->pageEditor->text();
-        QVERIFY2(pages.contains(back),
-                 qPrintable(QStringLiteral("kill %1 of %2 gave back %3 characters").arg(i).arg(kills.size()).arg(back.size())));
+        QVERIFY2(
+            pages.contains(back),
+            qPrintable(
+                QStringLiteral("kill %1 of %2 gave back %3 characters").arg(i).arg(kills.size()).arg(back.size())));
     }
     // The last kill, after the change, gives back the new text.
     QVERIFY(startIn(kills.back()->path())->pageEditor->text() == after);
@@ -451,7 +460,8 @@ void RecoveryTest::changesAreSyncedWithinASecond()
             return qint64(-1);
         };
         QTRY_VERIFY_WITH_TIMEOUT(synced() >= 0, 5000);
-        QVERIFY2(synced() - typed <= 1000, qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(synced() - typed)));
+        QVERIFY2(synced() - typed <= 1000,
+                 qPrintable(QStringLiteral("round %1: %2 ms").arg(round).arg(synced() - typed)));
     }
 }
 
@@ -603,7 +613,8 @@ void RecoveryTest::failingDiskTurnsTheRecordOffUntilItWorks()
     QTRY_VERIFY_WITH_TIMEOUT(test.window->recoveryJournal()->isActive() && !mark->isVisible(), 10000);
     QVERIFY(test.window->statusPanels->panel(0)->toolTip().contains(QStringLiteral("возобновлена")));
     // The record the failure left goes, now that the new one is on disk.
-    QTRY_COMPARE(records(test.folder.path()), QStringList{QFileInfo(test.window->recoveryJournal()->path()).fileName()});
+    QTRY_COMPARE(records(test.folder.path()),
+                 QStringList{QFileInfo(test.window->recoveryJournal()->path()).fileName()});
     test.window->recoveryJournal()->waitForDisk();
     {
         const auto disk = killNow(test);

@@ -57,10 +57,7 @@ class SettingsTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QFile::remove(path());
-    }
+    void init() { QFile::remove(path()); }
 
     void missingFileGivesDefaultsAndIsCreatedAtExit()
     {
@@ -78,10 +75,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->outerBounds().size(), QSize(535, 368));
         window.reset();
-        QCOMPARE(linesOf(path()),
-                 (QStringList{"[Position]", "Left=371", "Width=535", "Top=328", "Height=368", "[Settings]",
-                              "Read_Only=0", "StatusBar=1", "WordWrap=1", "Browser=1", "Font=Lucida Console",
-                              "Size=10", "Spelling=1"}));
+        QCOMPARE(linesOf(path()), (QStringList{"[Position]", "Left=371", "Width=535", "Top=328", "Height=368",
+                                               "[Settings]", "Read_Only=0", "StatusBar=1", "WordWrap=1", "Browser=1",
+                                               "Font=Lucida Console", "Size=10", "Spelling=1"}));
     }
 
     void badValuesTakeEachKeysDefaultAndForeignLinesStay()
@@ -90,7 +86,7 @@ private slots:
         writeFile(path(), "[position]\r\nLEFT=abc\r\nWidth=0x300\r\nTop= +4\r\nHeight=$100\r\n"
                           "[Settings]\r\nRead_Only=yes\r\nStatusBar=yes\r\nWordWrap=0\r\nBrowser=0\r\n"
                           "Font=\r\nSize=12\r\nSize=99\r\n"
-                          + foreign);
+                              + foreign);
         auto window = makeWindow();
         QCOMPARE(window->outerBounds(), QRect(371, 4, 768, 256));
         QVERIFY(!window->pageEditor->isReadOnly());
@@ -193,15 +189,17 @@ private slots:
         QCOMPARE(window->outerBounds().left(), 10);
         window->menus.settings.wordWrap->trigger();
         bool matched = false;
-        const ModalOutcome outcome = withModal<QMessageBox>([&] { window.reset(); }, [&](QMessageBox *box) {
-            matched = box->text() == QStringLiteral("Unable to write to %1.").arg(path())
-                && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
-            // What is drawn, and read out, is the path with its "<i>".
-            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-            QAccessibleInterface *read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
-            matched = matched && read && read->text(QAccessible::Name).contains(QStringLiteral("<i>settings-"));
-            box->accept();
-        });
+        const ModalOutcome outcome = withModal<QMessageBox>(
+            [&] { window.reset(); },
+            [&](QMessageBox *box) {
+                matched = box->text() == QStringLiteral("Unable to write to %1.").arg(path())
+                       && box->windowTitle() == app::ApplicationTitle && box->icon() == QMessageBox::Critical;
+                // What is drawn, and read out, is the path with its "<i>".
+                auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                QAccessibleInterface *read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+                matched = matched && read && read->text(QAccessible::Name).contains(QStringLiteral("<i>settings-"));
+                box->accept();
+            });
         QVERIFY(outcome);
         QVERIFY(matched);
         QCOMPARE(readFile(path()), original);

@@ -166,7 +166,8 @@ TEST(SettingsValuesTest, DecodesFontNames)
     }
 }
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -191,8 +192,8 @@ protected:
     void writeDefaults() const
     {
         for (const app::SettingKey &key : SettingKeys)
-            ASSERT_TRUE(platform::WritePrivateProfileString(key.section, key.key,
-                                                            app::EncodedSettingDefault(key), ini));
+            ASSERT_TRUE(platform::WritePrivateProfileString(key.section, key.key, app::EncodedSettingDefault(key),
+                                                            ini));
     }
 
     std::filesystem::path dir;
@@ -202,10 +203,9 @@ protected:
 TEST_F(SettingsFileTest, DefaultsMakeTheKnownFile)
 {
     writeDefaults();
-    EXPECT_EQ(contents(),
-              "[Position]\r\nLeft=371\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
-              "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
-              "Font=Lucida Console\r\nSize=10\r\nSpelling=1\r\n");
+    EXPECT_EQ(contents(), "[Position]\r\nLeft=371\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
+                          "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
+                          "Font=Lucida Console\r\nSize=10\r\nSpelling=1\r\n");
 }
 
 TEST_F(SettingsFileTest, MissingAndBadValuesReadAsEachKeysDefault)
@@ -215,33 +215,25 @@ TEST_F(SettingsFileTest, MissingAndBadValuesReadAsEachKeysDefault)
         out << "[Position]\r\nLeft=abc\r\nWidth=0x300\r\n[Settings]\r\nRead_Only=yes\r\n"
                "StatusBar=yes\r\nWordWrap=0\r\nFont=\r\n";
     }
-    EXPECT_EQ(app::DecodeSettingInteger(
-                  platform::GetPrivateProfileString("Position", "Left", "", ini),
-                  SettingKeys[app::LeftSetting].defaultNumber),
+    EXPECT_EQ(app::DecodeSettingInteger(platform::GetPrivateProfileString("Position", "Left", "", ini),
+                                        SettingKeys[app::LeftSetting].defaultNumber),
               371);
-    EXPECT_EQ(app::DecodeSettingInteger(
-                  platform::GetPrivateProfileString("Position", "Width", "", ini),
-                  SettingKeys[app::WidthSetting].defaultNumber),
+    EXPECT_EQ(app::DecodeSettingInteger(platform::GetPrivateProfileString("Position", "Width", "", ini),
+                                        SettingKeys[app::WidthSetting].defaultNumber),
               768);
-    EXPECT_FALSE(app::DecodeSettingFlag(
-        platform::GetPrivateProfileString("Settings", "Read_Only", "", ini),
-        SettingKeys[app::ReadOnlySetting].defaultNumber != 0));
-    EXPECT_TRUE(app::DecodeSettingFlag(
-        platform::GetPrivateProfileString("Settings", "StatusBar", "", ini),
-        SettingKeys[app::StatusBarSetting].defaultNumber != 0));
-    EXPECT_FALSE(app::DecodeSettingFlag(
-        platform::GetPrivateProfileString("Settings", "WordWrap", "", ini),
-        SettingKeys[app::WordWrapSetting].defaultNumber != 0));
-    EXPECT_TRUE(app::DecodeSettingFlag(
-        platform::GetPrivateProfileString("Settings", "Browser", "", ini),
-        SettingKeys[app::BrowserSetting].defaultNumber != 0));
-    EXPECT_EQ(app::DecodeSettingFontName(
-                  platform::GetPrivateProfileString("Settings", "Font", "", ini),
-                  SettingKeys[app::FontSetting].defaultText),
+    EXPECT_FALSE(app::DecodeSettingFlag(platform::GetPrivateProfileString("Settings", "Read_Only", "", ini),
+                                        SettingKeys[app::ReadOnlySetting].defaultNumber != 0));
+    EXPECT_TRUE(app::DecodeSettingFlag(platform::GetPrivateProfileString("Settings", "StatusBar", "", ini),
+                                       SettingKeys[app::StatusBarSetting].defaultNumber != 0));
+    EXPECT_FALSE(app::DecodeSettingFlag(platform::GetPrivateProfileString("Settings", "WordWrap", "", ini),
+                                        SettingKeys[app::WordWrapSetting].defaultNumber != 0));
+    EXPECT_TRUE(app::DecodeSettingFlag(platform::GetPrivateProfileString("Settings", "Browser", "", ini),
+                                       SettingKeys[app::BrowserSetting].defaultNumber != 0));
+    EXPECT_EQ(app::DecodeSettingFontName(platform::GetPrivateProfileString("Settings", "Font", "", ini),
+                                         SettingKeys[app::FontSetting].defaultText),
               "Lucida Console");
-    EXPECT_EQ(app::DecodeSettingInteger(
-                  platform::GetPrivateProfileString("Settings", "Size", "", ini),
-                  SettingKeys[app::SizeSetting].defaultNumber),
+    EXPECT_EQ(app::DecodeSettingInteger(platform::GetPrivateProfileString("Settings", "Size", "", ini),
+                                        SettingKeys[app::SizeSetting].defaultNumber),
               10);
 }
 
@@ -253,10 +245,9 @@ TEST_F(SettingsFileTest, ForeignEntriesSurviveAndKeysChangeInPlace)
                "Read_Only=2\r\n\r\n[Position]\r\nHeight=1\r\n";
     }
     writeDefaults();
-    EXPECT_EQ(contents(),
-              "[Recent]\r\nFile1=C:\\a.lrk\r\n\r\n[Settings]\r\nSize=10\r\nMine=1\r\n"
-              "Read_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\nFont=Lucida Console\r\n"
-              "Spelling=1\r\n\r\n[Position]\r\nHeight=368\r\nLeft=371\r\nWidth=535\r\nTop=328\r\n");
+    EXPECT_EQ(contents(), "[Recent]\r\nFile1=C:\\a.lrk\r\n\r\n[Settings]\r\nSize=10\r\nMine=1\r\n"
+                          "Read_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\nFont=Lucida Console\r\n"
+                          "Spelling=1\r\n\r\n[Position]\r\nHeight=368\r\nLeft=371\r\nWidth=535\r\nTop=328\r\n");
 }
 
 app::SettingValues valuesWith(const std::string &left, const std::string &font)
@@ -287,18 +278,17 @@ TEST_F(SettingsFileTest, OneWriteGivesTheFileOfWritesKeyByKey)
             std::ofstream(reference, std::ios::binary) << *start;
         }
         for (std::size_t i = 0; i < SettingKeys.size(); ++i)
-            ASSERT_TRUE(platform::WritePrivateProfileString(SettingKeys[i].section, SettingKeys[i].key,
-                                                            values[i], reference));
+            ASSERT_TRUE(platform::WritePrivateProfileString(SettingKeys[i].section, SettingKeys[i].key, values[i],
+                                                            reference));
         ASSERT_TRUE(app::WriteSettingsFile(values, ini));
         std::ifstream in(reference, std::ios::binary);
         EXPECT_EQ(contents(), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     std::filesystem::remove(ini);
     ASSERT_TRUE(app::WriteSettingsFile(values, ini));
-    EXPECT_EQ(contents(),
-              "[Position]\r\nLeft=-4\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
-              "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
-              "Font=Courier New\r\nSize=10\r\nSpelling=1\r\n");
+    EXPECT_EQ(contents(), "[Position]\r\nLeft=-4\r\nWidth=535\r\nTop=328\r\nHeight=368\r\n\r\n"
+                          "[Settings]\r\nRead_Only=0\r\nStatusBar=1\r\nWordWrap=1\r\nBrowser=1\r\n"
+                          "Font=Courier New\r\nSize=10\r\nSpelling=1\r\n");
 }
 
 // Two programs ending at the same moment: the file holds the values of one

@@ -27,8 +27,7 @@ public:
     static QHash<QString, QStringList> suggestionsOf()
     {
         return {
-            {QStringLiteral("ошибкаме"),
-             {"ошибками", "ошибкам", "ошибка", "ошибке", "ошибку", "ошибкой"}},
+            {QStringLiteral("ошибкаме"), {"ошибками", "ошибкам", "ошибка", "ошибке", "ошибку", "ошибкой"}},
             {QStringLiteral("wrnog"), {"wrong"}},
         };
     }
@@ -53,8 +52,8 @@ QStringList itemsOf(const QMenu *menu)
     return items;
 }
 
-const QStringList UsualItems = {"Вырезать", "Копировать", "Вставить", "-", "Найти...", "-", "Обновить",
-                                "Использовать", "-", "Отменить"};
+const QStringList UsualItems = {"Вырезать", "Копировать", "Вставить",     "-", "Найти...",
+                                "-",        "Обновить",   "Использовать", "-", "Отменить"};
 
 // Opens the editor's context menu on the middle of the `index`th character
 // and runs `act` on it.
@@ -345,7 +344,8 @@ private slots:
         QVERIFY(!engine->isCorrect(QStringLiteral("ошибкаме"), SpellLanguage::Russian));
         QVERIFY(engine->isCorrect(QStringLiteral("wrong"), SpellLanguage::English));
         QVERIFY(!engine->isCorrect(QStringLiteral("wrnog"), SpellLanguage::English));
-        QVERIFY(engine->suggestions(QStringLiteral("Превет"), SpellLanguage::Russian).contains(QStringLiteral("Привет")));
+        QVERIFY(
+            engine->suggestions(QStringLiteral("Превет"), SpellLanguage::Russian).contains(QStringLiteral("Привет")));
     }
 };
 

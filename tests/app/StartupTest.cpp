@@ -59,9 +59,9 @@ private:
     bool start(int number)
     {
         const QString name = QStringLiteral(":%1").arg(number);
-        m_process.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_process.start(QStringLiteral("Xvfb"),
+                        {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_process.waitForStarted())
             return false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

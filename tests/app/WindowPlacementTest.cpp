@@ -27,7 +27,8 @@ private slots:
             << QRect(100, 900, 535, 368) << Screens{desktop} << QRect(100, 900, 535, 368);
         QTest::newRow("no screens: kept") << QRect(5000, 5000, 535, 368) << Screens{} << QRect(5000, 5000, 535, 368);
         QTest::newRow("across two screens: kept")
-            << QRect(1000, 100, 600, 400) << Screens{desktop, desktop.translated(1280, 0)} << QRect(1000, 100, 600, 400);
+            << QRect(1000, 100, 600, 400) << Screens{desktop, desktop.translated(1280, 0)}
+            << QRect(1000, 100, 600, 400);
         QTest::newRow("on a screen left of the first: kept")
             << QRect(-1000, 100, 500, 400) << Screens{desktop.translated(-1280, 0), desktop}
             << QRect(-1000, 100, 500, 400);
@@ -36,12 +37,12 @@ private slots:
             << QRect(371, 328, 535, 368) << Screens{laptop} << QRect(105, 82, 535, 368);
         QTest::newRow("larger than the screen: moved in and cut")
             << QRect(0, 0, 825, 542) << Screens{laptop} << QRect(0, 0, 640, 450);
-        QTest::newRow("title bar above the screen") << QRect(100, -10, 500, 400) << Screens{desktop}
-                                                    << QRect(100, 0, 500, 400);
-        QTest::newRow("title bar partly left of the screen") << QRect(-50, 100, 500, 400) << Screens{desktop}
-                                                             << QRect(0, 100, 500, 400);
-        QTest::newRow("title bar below the screen") << QRect(100, 1010, 500, 400) << Screens{desktop}
-                                                    << QRect(100, 624, 500, 400);
+        QTest::newRow("title bar above the screen")
+            << QRect(100, -10, 500, 400) << Screens{desktop} << QRect(100, 0, 500, 400);
+        QTest::newRow("title bar partly left of the screen")
+            << QRect(-50, 100, 500, 400) << Screens{desktop} << QRect(0, 100, 500, 400);
+        QTest::newRow("title bar below the screen")
+            << QRect(100, 1010, 500, 400) << Screens{desktop} << QRect(100, 624, 500, 400);
         QTest::newRow("monitor gone: onto the nearest screen")
             << QRect(2000, 100, 600, 400) << Screens{desktop} << QRect(680, 100, 600, 400);
         QTest::newRow("onto the screen it overlaps most")
@@ -99,10 +100,11 @@ private slots:
         QFile file(settings);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
-        for (const QString &entry : {QStringLiteral("Left=%1").arg(shown.left()), QStringLiteral("Top=%1").arg(shown.top()),
-                                     QStringLiteral("Width=%1").arg(shown.width()),
-                                     QStringLiteral("Height=%1").arg(shown.height())})
-            QVERIFY2(written.contains(entry.toLatin1()), qPrintable(entry + QStringLiteral(" in ") + QString::fromLatin1(written)));
+        for (const QString &entry :
+             {QStringLiteral("Left=%1").arg(shown.left()), QStringLiteral("Top=%1").arg(shown.top()),
+              QStringLiteral("Width=%1").arg(shown.width()), QStringLiteral("Height=%1").arg(shown.height())})
+            QVERIFY2(written.contains(entry.toLatin1()),
+                     qPrintable(entry + QStringLiteral(" in ") + QString::fromLatin1(written)));
     }
 };
 

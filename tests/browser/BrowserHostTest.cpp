@@ -106,7 +106,8 @@ void BrowserHostTest::cleanup()
 
 void BrowserHostTest::libraryIsBesideTheEditor()
 {
-    const QString beside = QStringLiteral(LARKSPIRE_EDITOR_DIR "/") + QFileInfo(app::BrowserHost::defaultModulePath()).fileName();
+    const QString beside = QStringLiteral(LARKSPIRE_EDITOR_DIR "/")
+                         + QFileInfo(app::BrowserHost::defaultModulePath()).fileName();
     QVERIFY2(QFileInfo::exists(beside), qPrintable(beside));
 }
 
@@ -254,7 +255,8 @@ void BrowserHostTest::startPageIsRequestedAtStartUpWithoutWaiting()
     // A second request goes straight to the pane.
     const qsizetype requestsBefore = m_server.requestedPaths().count(QStringLiteral("/start.html"));
     host.openStartPage();
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")), requestsBefore + 1, LoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestedPaths().count(QStringLiteral("/start.html")), requestsBefore + 1,
+                              LoadTimeout);
     m_server.release(QStringLiteral("/start.html"));
 }
 

@@ -367,7 +367,8 @@ void BrowserPaneTest::progressSetsBarAndReadText_data()
         << Reports{{2048, 4096}, {-1, 4096}} << 1 << QStringLiteral("Прочитано 2 Kбайт из 4");
     QTest::newRow("idle before any download") << Reports{{0, 0}} << 1 << QString();
     QTest::newRow("maximum of one") << Reports{{1, 1}} << 1 << QStringLiteral("Прочитано 0 Kбайт из 0");
-    QTest::newRow("large values") << Reports{{30000000, 60000000}} << 50 << QStringLiteral("Прочитано 29296 Kбайт из 58593");
+    QTest::newRow("large values") << Reports{{30000000, 60000000}} << 50
+                                  << QStringLiteral("Прочитано 29296 Kбайт из 58593");
 }
 
 void BrowserPaneTest::progressSetsBarAndReadText()
@@ -542,8 +543,8 @@ void BrowserPaneTest::menuShortcutsWinInTheAddressBox_data()
     QTest::newRow("Ctrl+U on a menu") << QKeySequence(Qt::CTRL | Qt::Key_U) << true << text;
     // A line edit pastes with Ctrl+V everywhere.
     QTest::newRow("Ctrl+V on a menu") << QKeySequence(Qt::CTRL | Qt::Key_V) << true << text;
-    QTest::newRow("Ctrl+V on no menu stays the box's") << QKeySequence(Qt::CTRL | Qt::Key_V) << false
-                                                       << text + QStringLiteral("/pasted");
+    QTest::newRow("Ctrl+V on no menu stays the box's")
+        << QKeySequence(Qt::CTRL | Qt::Key_V) << false << text + QStringLiteral("/pasted");
 }
 
 void BrowserPaneTest::menuShortcutsWinInTheAddressBox()

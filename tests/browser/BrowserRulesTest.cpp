@@ -171,8 +171,10 @@ void BrowserRulesTest::userAgent_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("engine default")
-        << QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0 Safari/537.36")
-        << QStringLiteral("Mozilla/5.0 (X11; Linux x86_64; Quorvex Browser) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0 Safari/537.36");
+        << QStringLiteral(
+               "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0 Safari/537.36")
+        << QStringLiteral(
+               "Mozilla/5.0 (X11; Linux x86_64; Quorvex Browser) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0 Safari/537.36");
     QTest::newRow("empty platform part") << QStringLiteral("Mozilla/5.0 () Gecko")
                                          << QStringLiteral("Mozilla/5.0 (Quorvex Browser) Gecko");
     QTest::newRow("no platform part") << QStringLiteral("Mozilla/5.0 Gecko")
@@ -198,9 +200,8 @@ void BrowserRulesTest::engineFlags_data()
     // The member's flags stay: without --no-sandbox the engine ends a root process.
     QTest::newRow("sandbox off kept") << QByteArray("--no-sandbox") << false
                                       << QByteArray("--no-sandbox --log-level=3 --lang=ru");
-    QTest::newRow("another language comes first")
-        << QByteArray("--lang=en-US --disable-gpu ") << false
-        << QByteArray("--lang=en-US --disable-gpu --log-level=3 --lang=ru");
+    QTest::newRow("another language comes first") << QByteArray("--lang=en-US --disable-gpu ") << false
+                                                  << QByteArray("--lang=en-US --disable-gpu --log-level=3 --lang=ru");
     // The engine's log is asked for: it keeps its own level.
     QTest::newRow("verbose logs") << QByteArray("--no-sandbox") << true << QByteArray("--no-sandbox --lang=ru");
     QTest::newRow("member's log level kept")

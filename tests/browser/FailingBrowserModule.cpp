@@ -10,10 +10,7 @@ namespace {
 class Module final : public browser::BrowserModule
 {
 public:
-    browser::PaneHandle *createPane(QWidget *) override
-    {
-        throw std::runtime_error("the engine could not start");
-    }
+    browser::PaneHandle *createPane(QWidget *) override { throw std::runtime_error("the engine could not start"); }
 };
 
 } // namespace

@@ -14,8 +14,8 @@ class FakeBrowserEngine : public browser::BrowserEngine
 public:
     using BrowserEngine::BrowserEngine;
 
-    QStringList loaded;        // addresses given to loadAddress
-    QStringList history;       // pages visited, oldest first
+    QStringList loaded;  // addresses given to loadAddress
+    QStringList history; // pages visited, oldest first
     int current = -1;
     int backCalls = 0;
     int forwardCalls = 0;

@@ -24,7 +24,8 @@ public:
         QByteArray acceptLanguage;
     };
 
-    explicit LocalHttpServer(QObject *parent = nullptr) : QObject(parent)
+    explicit LocalHttpServer(QObject *parent = nullptr)
+        : QObject(parent)
     {
         connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
     }

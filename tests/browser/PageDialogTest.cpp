@@ -122,7 +122,8 @@ class QuestionWatch : public QObject
 public:
     using Action = std::function<void(Window &)>;
 
-    explicit QuestionWatch(const std::unique_ptr<Window> &window) : m_window(window)
+    explicit QuestionWatch(const std::unique_ptr<Window> &window)
+        : m_window(window)
     {
         connect(&m_poll, &QTimer::timeout, this, &QuestionWatch::poll);
         m_poll.start(5);
@@ -131,7 +132,7 @@ public:
     QList<Action> actions;
     int asked = 0;
     int forced = 0;
-    QString text;      // the bar's text at the latest question
+    QString text; // the bar's text at the latest question
     bool stopOffered = false;
 
 private:
@@ -191,7 +192,9 @@ QByteArray askingPage(const QByteArray &call)
 {
     return "<html><head><title>0</title></head><body><script>"
            "let n = 0;"
-           "function ask() { ++n; const answer = " + call + "; document.title = n + ' ' + answer; setTimeout(ask, 0); }"
+           "function ask() { ++n; const answer = "
+         + call
+         + "; document.title = n + ' ' + answer; setTimeout(ask, 0); }"
            "ask();"
            "</script></body></html>";
 }
@@ -255,7 +258,8 @@ void PageDialogTest::initTestCase()
                      "document.title = 'ready'));"
                      "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
                      "</script><div style='width:300px;height:200px'>stay</div></body></html>");
-    m_server.addPage(QStringLiteral("/target.html"), "<html><head><title>Цель</title></head><body>target</body></html>");
+    m_server.addPage(QStringLiteral("/target.html"),
+                     "<html><head><title>Цель</title></head><body>target</body></html>");
     // A button that asks; the answer goes into the title and to the server,
     // which hears it even from a page being left.
     const QByteArray button =
@@ -264,7 +268,8 @@ void PageDialogTest::initTestCase()
         "function answer(value) { document.title = 'answer ' + String(value);"
         " navigator.sendBeacon('/answer/' + encodeURIComponent(String(value)), ''); }"
         "</script><button style='width:400px;height:300px' onclick=\"answer(%1)\">Удалить</button></body></html>";
-    m_server.addPage(QStringLiteral("/ask-confirm.html"), QByteArray(button).replace("%1", "confirm('Удалить запись?')"));
+    m_server.addPage(QStringLiteral("/ask-confirm.html"),
+                     QByteArray(button).replace("%1", "confirm('Удалить запись?')"));
     m_server.addPage(QStringLiteral("/ask-prompt.html"), QByteArray(button).replace("%1", "prompt('Имя кота?', 'да')"));
 }
 
@@ -303,8 +308,8 @@ bool askIn(Window &window, const QString &kind, const QString &text, QString *an
 {
     // The callback may come after a timeout, when this function has returned.
     const auto given = std::make_shared<std::optional<QString>>();
-    window.engine->webView()->page()->runJavaScript(
-        QStringLiteral("ask('%1', '%2')").arg(kind, text), [given](const QVariant &value) { *given = value.toString(); });
+    window.engine->webView()->page()->runJavaScript(QStringLiteral("ask('%1', '%2')").arg(kind, text),
+                                                    [given](const QVariant &value) { *given = value.toString(); });
     if (!QTest::qWaitFor([&] { return given->has_value(); }, LoadTimeout))
         return false;
     if (answer)

@@ -106,16 +106,16 @@ void WebEngineBrowserTest::initTestCase()
                      "document.title = 'ready'))</script>"
                      "<a href='#sec2' style='display:block;width:300px;height:200px'>to section 2</a>"
                      "<div style='height:3000px'>section 1</div><h2 id='sec2'>section 2</h2></body></html>");
-    m_server.addPage(QStringLiteral("/target.html"), "<html><head><title>Цель</title></head><body>target</body></html>");
+    m_server.addPage(QStringLiteral("/target.html"),
+                     "<html><head><title>Цель</title></head><body>target</body></html>");
     m_server.addPage(QStringLiteral("/frame.html"),
                      "<html><body><p>outer</p><iframe src='/inner.html'></iframe></body></html>");
     m_server.addPage(QStringLiteral("/inner.html"), "<html><body>inner</body></html>");
     m_server.addPage(QStringLiteral("/slow.html"),
                      "<html><body><p>" + QByteArray(64 * 1024, 'x') + "</p></body></html>");
     m_server.hold(QStringLiteral("/slow.html"));
-    m_server.addPage(QStringLiteral("/error.html"),
-                     "<html><body><script>undefinedFunction();</script>"
-                     "<script>document.title = 'went on';</script></body></html>");
+    m_server.addPage(QStringLiteral("/error.html"), "<html><body><script>undefinedFunction();</script>"
+                                                    "<script>document.title = 'went on';</script></body></html>");
 }
 
 void WebEngineBrowserTest::init()

@@ -108,14 +108,15 @@ private slots:
         const int before = pixelsOf(screenshot(), qRgb(0xff, 0xff, 0xff));
         QMenuBar *bar = w.window->menuBar();
         const QRect title = bar->actionGeometry(w.window->menus.file.menu->menuAction());
-        QVERIFY(withPopup([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, title.center()); }, [&](QWidget *popup) {
-            QCOMPARE(popup, w.window->menus.file.menu);
-            QVERIFY(popup->windowHandle());
-            QCOMPARE(popup->windowHandle()->transientParent(), w.window->windowHandle());
-            // The compositor shows it: the screen changes where it opens.
-            QTRY_VERIFY(pixelsOf(screenshot(), qRgb(0xff, 0xff, 0xff)) != before);
-            popup->close();
-        }));
+        QVERIFY(withPopup([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, title.center()); },
+                          [&](QWidget *popup) {
+                              QCOMPARE(popup, w.window->menus.file.menu);
+                              QVERIFY(popup->windowHandle());
+                              QCOMPARE(popup->windowHandle()->transientParent(), w.window->windowHandle());
+                              // The compositor shows it: the screen changes where it opens.
+                              QTRY_VERIFY(pixelsOf(screenshot(), qRgb(0xff, 0xff, 0xff)) != before);
+                              popup->close();
+                          }));
     }
 };
 

@@ -325,8 +325,8 @@ void AboutDialogTest::linkTurnsRedOnHoverAndBlueOnLeave()
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(textColour(link), QColor(0, 0, 255));
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), link->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), link->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(link, &move);
     QCOMPARE(textColour(link), QColor(255, 0, 0));
 
@@ -373,8 +373,10 @@ void AboutDialogTest::linkClickOpensAddressAndIgnoresFailure()
 
 void AboutDialogTest::errorReportLinkIsJoinedExactly()
 {
-    const QString subject = ErrorReportSubject(QStringLiteral("Версия 1.0"), QStringLiteral("Quorvex Larkspire Edition"));
-    QCOMPARE(subject, QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
+    const QString subject = ErrorReportSubject(QStringLiteral("Версия 1.0"),
+                                               QStringLiteral("Quorvex Larkspire Edition"));
+    QCOMPARE(subject,
+             QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
     QCOMPARE(ErrorReportLink(QStringLiteral("author@test.example"), subject),
              QStringLiteral("mailto:author@test.example?subject=Ошибка приложения Quorvex Larkspire Edition. "
                             "Версия 1.0 Quorvex Larkspire Edition&body=Уважаемый автор программы Quorvex "
@@ -406,9 +408,11 @@ void AboutDialogTest::errorReportReachesMailProgramIntact()
         QVERIFY2(ch > ' ' && uchar(ch) < 0x80, encoded.constData());
     const MailLink mail = readMailLink(url);
     QCOMPARE(mail.address, site::ContactMailAddress);
-    QCOMPARE(mail.subject, QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
-    QCOMPARE(mail.body, QStringLiteral("Уважаемый автор программы Quorvex Larkspire Edition!\rМною была обнаружена ошибка. "
-                                       "Адрес ошибки - ..."));
+    QCOMPARE(mail.subject,
+             QStringLiteral("Ошибка приложения Quorvex Larkspire Edition. Версия 1.0 Quorvex Larkspire Edition"));
+    QCOMPARE(mail.body,
+             QStringLiteral("Уважаемый автор программы Quorvex Larkspire Edition!\rМною была обнаружена ошибка. "
+                            "Адрес ошибки - ..."));
 }
 
 void AboutDialogTest::errorReportFailureShowsMessageAndBoxStays()
@@ -476,8 +480,8 @@ void AboutDialogTest::desktopOpenerOutcome()
     QVERIFY(bin.isValid());
     const QString arguments = bin.filePath(QStringLiteral("arguments"));
     if (exitStatus >= 0)
-        QVERIFY(writeOpener(bin, QStringLiteral("printf '%s\\n' \"$#\" \"$@\" > '%1'\nexit %2")
-                                     .arg(arguments).arg(exitStatus)));
+        QVERIFY(writeOpener(
+            bin, QStringLiteral("printf '%s\\n' \"$#\" \"$@\" > '%1'\nexit %2").arg(arguments).arg(exitStatus)));
     const auto restorePath = openerFolderOnly(bin);
 
     AboutDialog about;
@@ -487,10 +491,13 @@ void AboutDialogTest::desktopOpenerOutcome()
     QVERIFY(widget);
     QString text;
     const auto click = [&] { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(3, 3)); };
-    const ModalOutcome outcome = withModal<QMessageBox>(click, [&](QMessageBox *box) {
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    }, 2000);
+    const ModalOutcome outcome = withModal<QMessageBox>(
+        click,
+        [&](QMessageBox *box) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        },
+        2000);
     QCOMPARE(outcome.shown, failureShown);
     QVERIFY(!outcome.closedByForce);
     if (failureShown)
@@ -499,9 +506,12 @@ void AboutDialogTest::desktopOpenerOutcome()
 
     if (exitStatus >= 0) {
         const QString address = control == QLatin1String("reportButton")
-            ? ErrorReportLink(site::ContactMailAddress, ErrorReportSubject(about.versionLabel->text(), about.editionLabel->text()))
-            : control == QLatin1String("mailLink") ? QStringLiteral("mailto:") + site::ContactMailAddress
-                                                   : site::MakerSiteAddress;
+                                  ? ErrorReportLink(site::ContactMailAddress,
+                                                    ErrorReportSubject(about.versionLabel->text(),
+                                                                       about.editionLabel->text()))
+                              : control == QLatin1String("mailLink")
+                                  ? QStringLiteral("mailto:") + site::ContactMailAddress
+                                  : site::MakerSiteAddress;
         QTRY_VERIFY(QFile::exists(arguments));
         QFile file(arguments);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -563,13 +573,15 @@ void AboutDialogTest::enterClosesJustOpenedBox()
     // Opened twice, as the Help menu does: Enter closes it each time.
     for (int round = 0; round < 2; ++round) {
         QWidget *focused = nullptr;
-        const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); }, [&](QWidget *widget) {
-            // The dialog's own focus: the offscreen platform does not always
-            // tell the application that a window shown again is active.
-            focused = widget->focusWidget();
-            if (focused)
-                QTest::keyClick(focused, Qt::Key_Return);
-        });
+        const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); },
+                                                            [&](QWidget *widget) {
+                                                                // The dialog's own focus: the offscreen platform does
+                                                                // not always tell the application that a window shown
+                                                                // again is active.
+                                                                focused = widget->focusWidget();
+                                                                if (focused)
+                                                                    QTest::keyClick(focused, Qt::Key_Return);
+                                                            });
         QVERIFY(outcome.shown);
         QVERIFY(!outcome.closedByForce);
         QCOMPARE(focused, about.closeButton);
@@ -581,11 +593,12 @@ void AboutDialogTest::escapeDoesNothing()
 {
     AboutDialog about;
     bool stillShown = false;
-    const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); }, [&](AboutDialog *shown) {
-        QTest::keyClick(shown, Qt::Key_Escape);
-        stillShown = shown->isVisible();
-        shown->closeButton->click();
-    });
+    const ModalOutcome outcome = withModal<AboutDialog>([&] { about.exec(); },
+                                                        [&](AboutDialog *shown) {
+                                                            QTest::keyClick(shown, Qt::Key_Escape);
+                                                            stillShown = shown->isVisible();
+                                                            shown->closeButton->click();
+                                                        });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(stillShown);

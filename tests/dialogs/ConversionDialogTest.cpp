@@ -54,27 +54,29 @@ void ConversionDialogTest::clipboard()
     QVERIFY(edit);
     QString shown;
     bool shownAfterEscape = true;
-    const ModalOutcome outcome = withModal([&] { dialog.showResult(result); }, [&](QWidget *) {
-        shown = edit->text();
-        edit->setFocus();
-        edit->end(false);
-        if (clearField) {
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-        }
-        typeText(edit, typed);
-        if (how == QLatin1String("click")) {
-            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-        } else if (how == QLatin1String("Enter")) {
-            QTest::keyClick(edit, Qt::Key_Return);
-        } else {
-            if (how == QLatin1String("Esc")) {
-                QTest::keyClick(edit, Qt::Key_Escape);
-                shownAfterEscape = dialog.isVisible();
-            }
-            dialog.close();
-        }
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.showResult(result); },
+                                           [&](QWidget *) {
+                                               shown = edit->text();
+                                               edit->setFocus();
+                                               edit->end(false);
+                                               if (clearField) {
+                                                   edit->selectAll();
+                                                   QTest::keyClick(edit, Qt::Key_Delete);
+                                               }
+                                               typeText(edit, typed);
+                                               if (how == QLatin1String("click")) {
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "okButton"),
+                                                                     Qt::LeftButton);
+                                               } else if (how == QLatin1String("Enter")) {
+                                                   QTest::keyClick(edit, Qt::Key_Return);
+                                               } else {
+                                                   if (how == QLatin1String("Esc")) {
+                                                       QTest::keyClick(edit, Qt::Key_Escape);
+                                                       shownAfterEscape = dialog.isVisible();
+                                                   }
+                                                   dialog.close();
+                                               }
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
@@ -90,11 +92,12 @@ void ConversionDialogTest::eachResultReplacesTheField()
     QVERIFY(edit);
     QStringList shown;
     for (const QString &result : {QStringLiteral("первый"), QString(), QStringLiteral("третий")}) {
-        const ModalOutcome outcome = withModal([&] { dialog.showResult(result); }, [&](QWidget *) {
-            shown << edit->text();
-            typeText(edit, QStringLiteral("!"));
-            dialog.close();
-        });
+        const ModalOutcome outcome = withModal([&] { dialog.showResult(result); },
+                                               [&](QWidget *) {
+                                                   shown << edit->text();
+                                                   typeText(edit, QStringLiteral("!"));
+                                                   dialog.close();
+                                               });
         QVERIFY(outcome.shown);
     }
     QCOMPARE(shown, (QStringList{"первый", "", "третий"}));
@@ -109,9 +112,9 @@ void ConversionDialogTest::wholeLongPageReachesTheClipboard()
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
 
     ConversionDialog dialog;
-    const ModalOutcome outcome = withModal([&] { dialog.showResult(page); }, [&](QWidget *) {
-        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-    });
+    const ModalOutcome outcome = withModal(
+        [&] { dialog.showResult(page); },
+        [&](QWidget *) { QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton); });
     QVERIFY(outcome.shown);
     QCOMPARE(QGuiApplication::clipboard()->text().size(), page.size());
     QVERIFY(QGuiApplication::clipboard()->text() == page);

@@ -46,10 +46,9 @@ void DialogAccessibilityTest::fieldsAreNamedByTheirLabels_data()
     QTest::newRow("PictureDialog") << picture;
     QTest::newRow("SizedPictureDialog") << picture + QStringList{"widthEdit=Ширина:"};
     QTest::newRow("PictureLinkDialog") << picture + QStringList{"addressEdit=Ссылка:"};
-    QTest::newRow("RunningLineDialog")
-        << QStringList{"textEdit=Текст:", "kindBox=Тип бегущей строки:", "textColorBox=Цвет текста:",
-                       "backgroundColorBox=Цвет фона:", "positionBox=Направление:",
-                       "loopEdit=Продолжительность:"};
+    QTest::newRow("RunningLineDialog") << QStringList{"textEdit=Текст:",           "kindBox=Тип бегущей строки:",
+                                                      "textColorBox=Цвет текста:", "backgroundColorBox=Цвет фона:",
+                                                      "positionBox=Направление:",  "loopEdit=Продолжительность:"};
     QTest::newRow("ConversionDialog") << QStringList{"resultEdit=Готовый текст:"};
 }
 

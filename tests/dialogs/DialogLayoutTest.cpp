@@ -19,40 +19,44 @@ void DialogLayoutTest::layout_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientSize");
-    QTest::addColumn<QStringList>("texts");     // of the labels and buttons, sorted
-    QTest::addColumn<QStringList>("widths");    // "control=width"
-    QTest::addColumn<QStringList>("tabOrder");  // from the control focused on opening
+    QTest::addColumn<QStringList>("texts");    // of the labels and buttons, sorted
+    QTest::addColumn<QStringList>("widths");   // "control=width"
+    QTest::addColumn<QStringList>("tabOrder"); // from the control focused on opening
 
-    const QStringList pictureTexts{"OK", "ID картинки:", "Название:", "Оригинальный размер", "Отмена",
-                                   "Формат рисунка:"};
+    const QStringList pictureTexts{"OK",     "ID картинки:",   "Название:", "Оригинальный размер",
+                                   "Отмена", "Формат рисунка:"};
 
     QTest::newRow("LinkDialog") << "Ссылка" << QSize(302, 136)
-                            << QStringList{"Адрес:", "E-mail", "OK", "Отмена", "Текст ссылки:", "URL"}
-                            << QStringList{"textEdit=193", "addressEdit=193"}
-                            // Only the checked radio button is a tab stop.
-                            << QStringList{"textEdit", "addressEdit", "urlButton", "okButton", "cancelButton"};
+                                << QStringList{"Адрес:", "E-mail", "OK", "Отмена", "Текст ссылки:", "URL"}
+                                << QStringList{"textEdit=193", "addressEdit=193"}
+                                // Only the checked radio button is a tab stop.
+                                << QStringList{"textEdit", "addressEdit", "urlButton", "okButton", "cancelButton"};
     QTest::newRow("PictureDialog") << "Рисунок" << QSize(304, 151) << pictureTexts
-                             << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187"}
-                             << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
+                                   << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187"}
+                                   << QStringList{"idEdit",       "originalSizeBox", "okButton",
+                                                  "cancelButton", "titleEdit",       "formatBox"};
     QTest::newRow("SizedPictureDialog") << "Рисунок" << QSize(310, 176)
-                                  << pictureTexts + QStringList{"Ширина:", "пикселей"}
-                                  << QStringList{"idEdit=59", "formatBox=59", "titleEdit=195", "widthEdit=41"}
-                                  // The width field is disabled and skipped.
-                                  << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox"};
+                                        << pictureTexts + QStringList{"Ширина:", "пикселей"}
+                                        << QStringList{"idEdit=59", "formatBox=59", "titleEdit=195", "widthEdit=41"}
+                                        // The width field is disabled and skipped.
+                                        << QStringList{"idEdit",       "originalSizeBox", "okButton",
+                                                       "cancelButton", "titleEdit",       "formatBox"};
     QTest::newRow("PictureLinkDialog") << "Рисунок-ссылка" << QSize(304, 174) << pictureTexts + QStringList{"Ссылка:"}
-                                 << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187", "addressEdit=187"}
-                                 << QStringList{"idEdit", "originalSizeBox", "okButton", "cancelButton", "titleEdit", "formatBox",
-                                                "addressEdit"};
+                                       << QStringList{"idEdit=59", "formatBox=59", "titleEdit=187", "addressEdit=187"}
+                                       << QStringList{"idEdit",    "originalSizeBox", "okButton",   "cancelButton",
+                                                      "titleEdit", "formatBox",       "addressEdit"};
     QTest::newRow("RunningLineDialog") << "Бегущая строка" << QSize(256, 190)
-                               << QStringList{"Направление:", "OK", "Отмена", "Продолжительность:", "Текст:",
-                                              "Тип бегущей строки:", "Цвет текста:", "Цвет фона:"}
-                               << QStringList{"textEdit=177", "kindBox=89", "textColorBox=89", "backgroundColorBox=89",
-                                              "positionBox=89", "loopEdit=89"}
-                               << QStringList{"textEdit", "loopEdit", "kindBox", "positionBox", "textColorBox",
-                                              "backgroundColorBox", "cancelButton", "okButton"};
+                                       << QStringList{"Направление:",       "OK",        "Отмена",
+                                                      "Продолжительность:", "Текст:",    "Тип бегущей строки:",
+                                                      "Цвет текста:",       "Цвет фона:"}
+                                       << QStringList{"textEdit=177",          "kindBox=89",     "textColorBox=89",
+                                                      "backgroundColorBox=89", "positionBox=89", "loopEdit=89"}
+                                       << QStringList{"textEdit",     "loopEdit",     "kindBox",
+                                                      "positionBox",  "textColorBox", "backgroundColorBox",
+                                                      "cancelButton", "okButton"};
     QTest::newRow("ConversionDialog") << "Преобразование" << QSize(351, 112)
-                              << QStringList{"Готовый текст:", "Нажмите \"OK\" для копирования текста", "OK"}
-                              << QStringList{"resultEdit=321"} << QStringList{"resultEdit", "okButton"};
+                                      << QStringList{"Готовый текст:", "Нажмите \"OK\" для копирования текста", "OK"}
+                                      << QStringList{"resultEdit=321"} << QStringList{"resultEdit", "okButton"};
 }
 
 void DialogLayoutTest::layout()

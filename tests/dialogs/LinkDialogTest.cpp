@@ -85,17 +85,18 @@ void LinkDialogTest::okInsertsTagAndHides()
 
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); }, [&](QWidget *shown) {
-        QCOMPARE(shown, static_cast<QWidget *>(&dialog));
-        auto *target = dialog.findChild<QWidget *>(pressedOn);
-        QVERIFY(target);
-        if (pressedOn == QLatin1String("okButton"))
-            QTest::mouseClick(target, Qt::LeftButton);
-        else {
-            target->setFocus();
-            QTest::keyClick(target, Qt::Key_Return);
-        }
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); },
+                                           [&](QWidget *shown) {
+                                               QCOMPARE(shown, static_cast<QWidget *>(&dialog));
+                                               auto *target = dialog.findChild<QWidget *>(pressedOn);
+                                               QVERIFY(target);
+                                               if (pressedOn == QLatin1String("okButton"))
+                                                   QTest::mouseClick(target, Qt::LeftButton);
+                                               else {
+                                                   target->setFocus();
+                                                   QTest::keyClick(target, Qt::Key_Return);
+                                               }
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
@@ -117,12 +118,14 @@ void LinkDialogTest::cancelAndCloseBoxInsertNothing()
 
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); }, [&](QWidget *) {
-        if (closeBox)
-            dialog.close();
-        else
-            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Главная")); },
+                                           [&](QWidget *) {
+                                               if (closeBox)
+                                                   dialog.close();
+                                               else
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"),
+                                                                     Qt::LeftButton);
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
@@ -134,12 +137,14 @@ void LinkDialogTest::escapeDoesNothing()
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
     bool shownAfterEscape = false;
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("x")); }, [&](QWidget *) {
-        QTest::keyClick(child<QLineEdit>(&dialog, "addressEdit"), Qt::Key_Escape);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        shownAfterEscape = dialog.isVisible();
-        dialog.close();
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("x")); },
+                                           [&](QWidget *) {
+                                               QTest::keyClick(child<QLineEdit>(&dialog, "addressEdit"),
+                                                               Qt::Key_Escape);
+                                               QTest::keyClick(&dialog, Qt::Key_Escape);
+                                               shownAfterEscape = dialog.isVisible();
+                                               dialog.close();
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(shownAfterEscape);
     QCOMPARE(inserted.count(), 0);
@@ -153,8 +158,7 @@ void LinkDialogTest::radioButtons_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("mailChecked");
 
-    QTest::newRow("E-mail writes the mail prefix")
-        << QStringList{"click:mailButton"} << "mailto:" << true;
+    QTest::newRow("E-mail writes the mail prefix") << QStringList{"click:mailButton"} << "mailto:" << true;
     QTest::newRow("mailbox typed after the prefix")
         << QStringList{"click:mailButton", "type:me@example.org"} << "mailto:me@example.org" << true;
     QTest::newRow("switching away and back drops the typed address")
@@ -180,26 +184,28 @@ void LinkDialogTest::radioButtons()
     QVERIFY(editLink);
     QString addressBeforeOk;
     bool mailCheckedBeforeOk = false;
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Текст")); }, [&](QWidget *) {
-        for (const QString &step : steps) {
-            const QString what = step.section(QLatin1Char(':'), 0, 0);
-            const QString arg = step.section(QLatin1Char(':'), 1);
-            if (what == QLatin1String("type")) {
-                editLink->setFocus();
-                editLink->end(false);
-                typeText(editLink, arg);
-            } else if (what == QLatin1String("click")) {
-                clickRadio(dialog.findChild<QRadioButton *>(arg));
-            } else {
-                auto *radio = dialog.findChild<QRadioButton *>(arg);
-                radio->setFocus();
-                QTest::keyClick(radio, Qt::Key_Right);
+    const ModalOutcome outcome = withModal(
+        [&] { dialog.openFor(QStringLiteral("Текст")); },
+        [&](QWidget *) {
+            for (const QString &step : steps) {
+                const QString what = step.section(QLatin1Char(':'), 0, 0);
+                const QString arg = step.section(QLatin1Char(':'), 1);
+                if (what == QLatin1String("type")) {
+                    editLink->setFocus();
+                    editLink->end(false);
+                    typeText(editLink, arg);
+                } else if (what == QLatin1String("click")) {
+                    clickRadio(dialog.findChild<QRadioButton *>(arg));
+                } else {
+                    auto *radio = dialog.findChild<QRadioButton *>(arg);
+                    radio->setFocus();
+                    QTest::keyClick(radio, Qt::Key_Right);
+                }
             }
-        }
-        addressBeforeOk = editLink->text();
-        mailCheckedBeforeOk = child<QRadioButton>(&dialog, "mailButton")->isChecked();
-        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-    });
+            addressBeforeOk = editLink->text();
+            mailCheckedBeforeOk = child<QRadioButton>(&dialog, "mailButton")->isChecked();
+            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
+        });
     QVERIFY(outcome.shown);
     QCOMPARE(addressBeforeOk, address);
     QCOMPARE(mailCheckedBeforeOk, mailChecked);
@@ -217,39 +223,43 @@ void LinkDialogTest::fieldsKeptAcrossOpenings()
     auto *mail = child<QRadioButton>(&dialog, "mailButton");
     QVERIFY(editText && editLink && mail);
 
-    {   // A mail link, inserted.
-        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Написать")); }, [&](QWidget *) {
-            clickRadio(mail);
-            editLink->end(false);
-            typeText(editLink, QStringLiteral("me@example.org"));
-            editLink->setFocus();
-            QTest::keyClick(editLink, Qt::Key_Return);
-        });
+    { // A mail link, inserted.
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Написать")); },
+                                               [&](QWidget *) {
+                                                   clickRadio(mail);
+                                                   editLink->end(false);
+                                                   typeText(editLink, QStringLiteral("me@example.org"));
+                                                   editLink->setFocus();
+                                                   QTest::keyClick(editLink, Qt::Key_Return);
+                                               });
         QVERIFY(outcome.shown);
     }
-    {   // Opened with nothing selected: the text field is emptied, the rest
+    { // Opened with nothing selected: the text field is emptied, the rest
         // is as it was; both fields edited, then cancelled.
         QString textOnOpening, addressOnOpening;
         bool mailOnOpening = false;
-        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
-            textOnOpening = editText->text();
-            addressOnOpening = editLink->text();
-            mailOnOpening = mail->isChecked();
-            typeText(editText, QStringLiteral("другой"));
-            editLink->end(false);
-            typeText(editLink, QStringLiteral(".ru"));
-            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
-        });
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); },
+                                               [&](QWidget *) {
+                                                   textOnOpening = editText->text();
+                                                   addressOnOpening = editLink->text();
+                                                   mailOnOpening = mail->isChecked();
+                                                   typeText(editText, QStringLiteral("другой"));
+                                                   editLink->end(false);
+                                                   typeText(editLink, QStringLiteral(".ru"));
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"),
+                                                                     Qt::LeftButton);
+                                               });
         QVERIFY(outcome.shown);
         QCOMPARE(textOnOpening, QString());
         QCOMPARE(addressOnOpening, QStringLiteral("mailto:me@example.org"));
         QVERIFY(mailOnOpening);
     }
-    {   // The edited address survives "Отмена"; the text comes from the new selection.
-        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
-            editText->setFocus();
-            QTest::keyClick(editText, Qt::Key_Return);
-        });
+    { // The edited address survives "Отмена"; the text comes from the new selection.
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); },
+                                               [&](QWidget *) {
+                                                   editText->setFocus();
+                                                   QTest::keyClick(editText, Qt::Key_Return);
+                                               });
         QVERIFY(outcome.shown);
     }
 
@@ -264,9 +274,9 @@ void LinkDialogTest::longSelectionKeptWhole()
     const QString selection(40000, QLatin1Char('x'));
     LinkDialog dialog;
     QSignalSpy inserted(&dialog, &LinkDialog::insertTag);
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(selection); }, [&](QWidget *) {
-        QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-    });
+    const ModalOutcome outcome = withModal(
+        [&] { dialog.openFor(selection); },
+        [&](QWidget *) { QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton); });
     QVERIFY(outcome.shown);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), "^url^http://^" + selection + "^");

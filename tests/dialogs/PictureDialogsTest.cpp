@@ -161,18 +161,19 @@ void PictureDialogsTest::typedAndPickedThroughTheKeyboard()
     QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
     auto *formatBox = child<QComboBox>(dialog.get(), "formatBox");
     QVERIFY(formatBox);
-    const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
-        typeText(child<QLineEdit>(dialog.get(), "idEdit"), QStringLiteral("5"));
-        formatBox->setFocus();
-        for (int key : formatKeys)
-            QTest::keyClick(formatBox, Qt::Key(key));
-        if (!formatTyped.isEmpty()) {
-            formatBox->lineEdit()->selectAll();
-            typeText(formatBox->lineEdit(), formatTyped);
-        }
-        // Enter in the format box reaches the default button.
-        QTest::keyClick(formatBox->lineEdit(), Qt::Key_Return);
-    });
+    const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); },
+                                           [&](QWidget *) {
+                                               typeText(child<QLineEdit>(dialog.get(), "idEdit"), QStringLiteral("5"));
+                                               formatBox->setFocus();
+                                               for (int key : formatKeys)
+                                                   QTest::keyClick(formatBox, Qt::Key(key));
+                                               if (!formatTyped.isEmpty()) {
+                                                   formatBox->lineEdit()->selectAll();
+                                                   typeText(formatBox->lineEdit(), formatTyped);
+                                               }
+                                               // Enter in the format box reaches the default button.
+                                               QTest::keyClick(formatBox->lineEdit(), Qt::Key_Return);
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(inserted.count(), 1);
@@ -194,10 +195,12 @@ void PictureDialogsTest::originalSizeFlagToggles()
     auto *check = child<QCheckBox>(dialog.get(), "originalSizeBox");
     child<QLineEdit>(dialog.get(), "idEdit")->setText(QStringLiteral("9"));
     for (int opening = 0; opening < 2; ++opening) {
-        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("t")); }, [&](QWidget *) {
-            QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
-            pressOk(dialog.get());
-        });
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("t")); },
+                                               [&](QWidget *) {
+                                                   QTest::mouseClick(check, Qt::LeftButton, {},
+                                                                     QPoint(6, check->height() / 2));
+                                                   pressOk(dialog.get());
+                                               });
         QVERIFY(outcome.shown);
     }
 
@@ -217,14 +220,15 @@ void PictureDialogsTest::widthIsAlways64()
     auto *editW = child<QLineEdit>(&dialog, "widthEdit");
     QVERIFY(editW);
     bool widthFocused = true;
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
-        typeText(editW, QStringLiteral("1"));
-        auto *editId = child<QLineEdit>(&dialog, "idEdit");
-        editId->setFocus();
-        QTest::keyClick(editId, Qt::Key_Tab);
-        widthFocused = editW->hasFocus();
-        pressOk(&dialog);
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Кот")); },
+                                           [&](QWidget *) {
+                                               typeText(editW, QStringLiteral("1"));
+                                               auto *editId = child<QLineEdit>(&dialog, "idEdit");
+                                               editId->setFocus();
+                                               QTest::keyClick(editId, Qt::Key_Tab);
+                                               widthFocused = editW->hasFocus();
+                                               pressOk(&dialog);
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!editW->isEnabled());
     QVERIFY(!widthFocused);
@@ -258,25 +262,28 @@ void PictureDialogsTest::fieldsKeptAcrossOpenings()
     QVERIFY(editId && formatBox && editTitle && check);
     QCOMPARE(editLink != nullptr, kind == PictureLink);
 
-    {   // Everything changed, then "Отмена".
-        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
-            typeText(editId, QStringLiteral("77"));
-            QTest::keyClick(formatBox, Qt::Key_Down);
-            QTest::keyClick(check, Qt::Key_Space);
-            if (editLink) {
-                editLink->end(false);
-                typeText(editLink, QStringLiteral("example.org"));
-            }
-            QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
-        });
+    { // Everything changed, then "Отмена".
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); },
+                                               [&](QWidget *) {
+                                                   typeText(editId, QStringLiteral("77"));
+                                                   QTest::keyClick(formatBox, Qt::Key_Down);
+                                                   QTest::keyClick(check, Qt::Key_Space);
+                                                   if (editLink) {
+                                                       editLink->end(false);
+                                                       typeText(editLink, QStringLiteral("example.org"));
+                                                   }
+                                                   QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"),
+                                                                     Qt::LeftButton);
+                                               });
         QVERIFY(outcome.shown);
     }
     QString titleOnOpening = QStringLiteral("not read");
-    {   // Opened with nothing selected.
-        const ModalOutcome outcome = withModal([&] { dialog->openFor(QString()); }, [&](QWidget *) {
-            titleOnOpening = editTitle->text();
-            pressOk(dialog.get());
-        });
+    { // Opened with nothing selected.
+        const ModalOutcome outcome = withModal([&] { dialog->openFor(QString()); },
+                                               [&](QWidget *) {
+                                                   titleOnOpening = editTitle->text();
+                                                   pressOk(dialog.get());
+                                               });
         QVERIFY(outcome.shown);
     }
 
@@ -306,17 +313,19 @@ void PictureDialogsTest::cancelCloseBoxAndEscape()
     const auto dialog = make(kind);
     QSignalSpy inserted(dialog.get(), &PictureDialogBase::insertTag);
     bool shownAfterEscape = true;
-    const ModalOutcome outcome = withModal([&] { dialog->openFor(QStringLiteral("Кот")); }, [&](QWidget *) {
-        if (how == QStringLiteral("Отмена")) {
-            QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
-            return;
-        }
-        if (how.startsWith(QLatin1String("Esc"))) {
-            QTest::keyClick(child<QLineEdit>(dialog.get(), "idEdit"), Qt::Key_Escape);
-            shownAfterEscape = dialog->isVisible();
-        }
-        dialog->close();
-    });
+    const ModalOutcome outcome = withModal(
+        [&] { dialog->openFor(QStringLiteral("Кот")); },
+        [&](QWidget *) {
+            if (how == QStringLiteral("Отмена")) {
+                QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
+                return;
+            }
+            if (how.startsWith(QLatin1String("Esc"))) {
+                QTest::keyClick(child<QLineEdit>(dialog.get(), "idEdit"), Qt::Key_Escape);
+                shownAfterEscape = dialog->isVisible();
+            }
+            dialog->close();
+        });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(shownAfterEscape);

@@ -179,18 +179,20 @@ void RunningLineDialogTest::typedIntoTheLists()
     auto *list = dialog.findChild<QComboBox *>(box);
     QVERIFY(list);
     const int entries = list->count();
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
-        list->setFocus();
-        list->lineEdit()->selectAll();
-        QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
-        typeText(list->lineEdit(), typed);
-        if (enter) {
-            QTest::keyClick(list->lineEdit(), Qt::Key_Return);
-        } else {
-            QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
-            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-        }
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); },
+                                           [&](QWidget *) {
+                                               list->setFocus();
+                                               list->lineEdit()->selectAll();
+                                               QTest::keyClick(list->lineEdit(), Qt::Key_Delete);
+                                               typeText(list->lineEdit(), typed);
+                                               if (enter) {
+                                                   QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+                                               } else {
+                                                   QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "okButton"),
+                                                                     Qt::LeftButton);
+                                               }
+                                           });
     QVERIFY(outcome.shown);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(0).toString(), tag);
@@ -231,8 +233,8 @@ void RunningLineDialogTest::colorsFromThePanel()
     QCOMPARE(dialog.textColorString(), textColorString);
     QCOMPARE(dialog.backgroundColorString(), backgroundColorString);
     child<QLineEdit>(&dialog, "textEdit")->setText(QStringLiteral("Привет"));
-    QCOMPARE(dialog.composeTag(), QStringLiteral("^run:Scroll:%1:left:100:%2^Привет^")
-                                      .arg(backgroundColorString, textColorString));
+    QCOMPARE(dialog.composeTag(),
+             QStringLiteral("^run:Scroll:%1:left:100:%2^Привет^").arg(backgroundColorString, textColorString));
 }
 
 void RunningLineDialogTest::systemColorForTheBackground()
@@ -403,7 +405,8 @@ void RunningLineDialogTest::keyboardInTheColourGrid()
             swatch->setFocus();
             const auto differs = [&](int x, int y) { return focused.pixel(x, y) != unfocused.pixel(x, y); };
             framed = differs(1, focused.height() / 2) && differs(focused.width() / 2, 1)
-                && differs(focused.width() - 2, focused.height() / 2) && differs(focused.width() / 2, focused.height() - 2);
+                  && differs(focused.width() - 2, focused.height() / 2)
+                  && differs(focused.width() / 2, focused.height() - 2);
         }
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(closing));
     });
@@ -433,18 +436,19 @@ void RunningLineDialogTest::okInsertsTagAndHides()
 
     RunningLineDialog dialog;
     QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
-        auto *target = dialog.findChild<QWidget *>(pressedOn);
-        QVERIFY(target);
-        if (auto *box = qobject_cast<QComboBox *>(target))
-            target = box->lineEdit();
-        if (pressedOn == QLatin1String("okButton"))
-            QTest::mouseClick(target, Qt::LeftButton);
-        else {
-            target->setFocus();
-            QTest::keyClick(target, Qt::Key_Return);
-        }
-    });
+    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); },
+                                           [&](QWidget *) {
+                                               auto *target = dialog.findChild<QWidget *>(pressedOn);
+                                               QVERIFY(target);
+                                               if (auto *box = qobject_cast<QComboBox *>(target))
+                                                   target = box->lineEdit();
+                                               if (pressedOn == QLatin1String("okButton"))
+                                                   QTest::mouseClick(target, Qt::LeftButton);
+                                               else {
+                                                   target->setFocus();
+                                                   QTest::keyClick(target, Qt::Key_Return);
+                                               }
+                                           });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(!dialog.isVisible());
@@ -468,17 +472,19 @@ void RunningLineDialogTest::cancelCloseBoxAndEscape()
     RunningLineDialog dialog;
     QSignalSpy inserted(&dialog, &RunningLineDialog::insertTag);
     bool shownAfterEscape = true;
-    const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
-        if (how == QStringLiteral("Отмена")) {
-            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
-            return;
-        }
-        if (how == QLatin1String("Esc")) {
-            QTest::keyClick(child<QLineEdit>(&dialog, "loopEdit"), Qt::Key_Escape);
-            shownAfterEscape = dialog.isVisible();
-        }
-        dialog.close();
-    });
+    const ModalOutcome outcome = withModal(
+        [&] { dialog.openFor(QStringLiteral("Привет")); },
+        [&](QWidget *) {
+            if (how == QStringLiteral("Отмена")) {
+                QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
+                return;
+            }
+            if (how == QLatin1String("Esc")) {
+                QTest::keyClick(child<QLineEdit>(&dialog, "loopEdit"), Qt::Key_Escape);
+                shownAfterEscape = dialog.isVisible();
+            }
+            dialog.close();
+        });
     QVERIFY(outcome.shown);
     QVERIFY(!outcome.closedByForce);
     QVERIFY(shownAfterEscape);
@@ -497,26 +503,30 @@ void RunningLineDialogTest::fieldsKeptAcrossOpenings()
     auto *colText = child<ColorDropDown>(&dialog, "textColorBox");
     QVERIFY(editText && typeBox && directionBox && editLoop && colText);
 
-    {   // Everything but the text changed, then "Отмена".
+    { // Everything but the text changed, then "Отмена".
         bool picked = false;
-        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); }, [&](QWidget *) {
-            QTest::keyClick(typeBox, Qt::Key_Up);
-            directionBox->lineEdit()->selectAll();
-            typeText(directionBox->lineEdit(), QStringLiteral("right"));
-            editLoop->selectAll();
-            typeText(editLoop, QStringLiteral("50"));
-            picked = pickFromPanel(colText, "color_FF0000");
-            QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"), Qt::LeftButton);
-        });
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QStringLiteral("Привет")); },
+                                               [&](QWidget *) {
+                                                   QTest::keyClick(typeBox, Qt::Key_Up);
+                                                   directionBox->lineEdit()->selectAll();
+                                                   typeText(directionBox->lineEdit(), QStringLiteral("right"));
+                                                   editLoop->selectAll();
+                                                   typeText(editLoop, QStringLiteral("50"));
+                                                   picked = pickFromPanel(colText, "color_FF0000");
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "cancelButton"),
+                                                                     Qt::LeftButton);
+                                               });
         QVERIFY(outcome.shown);
         QVERIFY(picked);
     }
     QString textOnOpening = QStringLiteral("not read");
-    {   // Opened with nothing selected.
-        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); }, [&](QWidget *) {
-            textOnOpening = editText->text();
-            QTest::mouseClick(child<QPushButton>(&dialog, "okButton"), Qt::LeftButton);
-        });
+    { // Opened with nothing selected.
+        const ModalOutcome outcome = withModal([&] { dialog.openFor(QString()); },
+                                               [&](QWidget *) {
+                                                   textOnOpening = editText->text();
+                                                   QTest::mouseClick(child<QPushButton>(&dialog, "okButton"),
+                                                                     Qt::LeftButton);
+                                               });
         QVERIFY(outcome.shown);
     }
 

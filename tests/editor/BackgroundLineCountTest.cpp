@@ -107,16 +107,14 @@ private slots:
         QTest::addColumn<std::vector<int>>("expected");
         QTest::newRow("no edit") << std::vector<NotedEdit>{} << std::vector<int>{1, 3, 5, 7};
         QTest::newRow("first paragraph split") << std::vector<NotedEdit>{{0, 0, 1}} << std::vector<int>{2, 4, 6, 8};
-        QTest::newRow("a sent paragraph retyped") << std::vector<NotedEdit>{{3, 3, 3}}
-                                                  << std::vector<int>{1, -1, 5, 7};
+        QTest::newRow("a sent paragraph retyped") << std::vector<NotedEdit>{{3, 3, 3}} << std::vector<int>{1, -1, 5, 7};
         QTest::newRow("a sent paragraph joined to the one before")
             << std::vector<NotedEdit>{{4, 5, 4}} << std::vector<int>{1, 3, -1, 6};
-        QTest::newRow("three paragraphs made one") << std::vector<NotedEdit>{{2, 4, 2}}
-                                                   << std::vector<int>{1, -1, 3, 5};
-        QTest::newRow("two edits in turn") << std::vector<NotedEdit>{{0, 0, 1}, {8, 8, 10}}
-                                           << std::vector<int>{2, 4, 6, -1};
-        QTest::newRow("an edit after the last") << std::vector<NotedEdit>{{9, 9, 12}}
-                                                << std::vector<int>{1, 3, 5, 7};
+        QTest::newRow("three paragraphs made one")
+            << std::vector<NotedEdit>{{2, 4, 2}} << std::vector<int>{1, -1, 3, 5};
+        QTest::newRow("two edits in turn")
+            << std::vector<NotedEdit>{{0, 0, 1}, {8, 8, 10}} << std::vector<int>{2, 4, 6, -1};
+        QTest::newRow("an edit after the last") << std::vector<NotedEdit>{{9, 9, 12}} << std::vector<int>{1, 3, 5, 7};
     }
 
     void blocksMovePastEditsMadeMeanwhile()

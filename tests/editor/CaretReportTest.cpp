@@ -43,9 +43,8 @@ private:
         f->edit->setFont(font);
         f->edit->setGeometry(0, 0, 700, 300);
         f->lines = new DisplayLines(f->edit);
-        f->status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
-                                                {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
-                                               &f->window);
+        f->status = new platform::StatusPanels(
+            {{450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}}, &f->window);
         f->status->setGeometry(0, 300, 700, 30);
         f->label = new QLabel(&f->window);
         f->label->hide();

@@ -204,8 +204,8 @@ void ColoringEditorAccessibleTest::characterRectIsWherePainted()
     text->scrollToSubstring(position, position + 1);
     const QRect back = text->characterRect(position);
     const QRect viewport(f->editor->viewport()->mapToGlobal(QPoint()), f->editor->viewport()->size());
-    QVERIFY2(viewport.contains(back), qPrintable(QStringLiteral("character at y %1 after scrolling to it")
-                                                      .arg(back.top() - viewport.top())));
+    QVERIFY2(viewport.contains(back),
+             qPrintable(QStringLiteral("character at y %1 after scrolling to it").arg(back.top() - viewport.top())));
 }
 
 void ColoringEditorAccessibleTest::linesAreDisplayRows()

@@ -36,9 +36,8 @@ private:
         font.setPointSize(10);
         f->editor->setEditorFont(font);
         f->editor->setGeometry(0, 0, width, height);
-        f->status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
-                                                {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
-                                               &f->window);
+        f->status = new platform::StatusPanels(
+            {{450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}}, &f->window);
         f->label = new QLabel(&f->window);
         f->label->hide();
         if (attach)
@@ -83,15 +82,17 @@ private:
     static QString mixedText(quint32 seed, int paragraphs)
     {
         QRandomGenerator random(seed);
-        const QStringList words = {QStringLiteral("^br^"), QStringLiteral("Привет"), QStringLiteral("url"),
-                                   QStringLiteral("a\tb"), QStringLiteral("^jpg123^Кот^"),
-                                   QStringLiteral("слово-за-словом"), QString(70, QLatin1Char('x')),
-                                   QStringLiteral("12345"), QStringLiteral("  "), QStringLiteral("ё")};
+        const QStringList words = {QStringLiteral("^br^"),         QStringLiteral("Привет"),
+                                   QStringLiteral("url"),          QStringLiteral("a\tb"),
+                                   QStringLiteral("^jpg123^Кот^"), QStringLiteral("слово-за-словом"),
+                                   QString(70, QLatin1Char('x')),  QStringLiteral("12345"),
+                                   QStringLiteral("  "),           QStringLiteral("ё")};
         QString text;
         for (int p = 0; p < paragraphs; ++p) {
             const int count = random.bounded(0, 40);
             for (int w = 0; w < count; ++w)
-                text += words[random.bounded(int(words.size()))] + (random.bounded(3) ? QStringLiteral(" ") : QString());
+                text += words[random.bounded(int(words.size()))]
+                      + (random.bounded(3) ? QStringLiteral(" ") : QString());
             text += QLatin1Char('\n');
         }
         return text;
@@ -350,7 +351,8 @@ private slots:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(f->editor, &release);
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(f->label->text(), QStringLiteral("(%1,%2)").arg(f->editor->caretLine() + 1).arg(f->editor->caretColumn()));
+        QCOMPARE(f->label->text(),
+                 QStringLiteral("(%1,%2)").arg(f->editor->caretLine() + 1).arg(f->editor->caretColumn()));
     }
 
     void lineTextIsCutAt4096()
@@ -367,9 +369,11 @@ private slots:
     void lineCountLeavesOutAnEmptyLastLine()
     {
         auto f = makeEditor();
-        const QList<std::pair<QString, int>> cases = {
-            {QString(), 0}, {QStringLiteral("a"), 1}, {QStringLiteral("a\n"), 1},
-            {QStringLiteral("a\n\n"), 2}, {QStringLiteral("\n"), 1}};
+        const QList<std::pair<QString, int>> cases = {{QString(), 0},
+                                                      {QStringLiteral("a"), 1},
+                                                      {QStringLiteral("a\n"), 1},
+                                                      {QStringLiteral("a\n\n"), 2},
+                                                      {QStringLiteral("\n"), 1}};
         for (const auto &[text, count] : cases) {
             f->editor->setPlainText(text);
             QCOMPARE(f->editor->lineCount(), count);
@@ -478,7 +482,8 @@ private slots:
                 paragraphs.append(QString(QStringLiteral("word ")).repeated(p % shortEvery == 0 ? 3 : 20 + p * 7 % 90));
             const QString text = paragraphs.join(QLatin1Char('\n'));
             for (const int height : {338, 384, 407}) {
-                const QString where = QStringLiteral("%1 px high, a short paragraph every %2").arg(height).arg(shortEvery);
+                const QString where =
+                    QStringLiteral("%1 px high, a short paragraph every %2").arg(height).arg(shortEvery);
                 auto f = makeEditor(change == QLatin1String("wider") ? 600 : 700, height);
                 ColoringEditor *editor = f->editor;
                 if (change == QLatin1String("wrap"))
@@ -505,9 +510,12 @@ private slots:
                     // ending within the last pixel is in view.
                     const QRect caret = editor->cursorRect().adjusted(0, 0, 0, -1);
                     return viewport.contains(caret.topLeft()) && viewport.contains(caret.bottomLeft())
-                        ? QString()
-                        : QStringLiteral("%1: caret at y %2 after %3, viewport %4 high")
-                              .arg(where).arg(caret.top()).arg(QLatin1String(after)).arg(viewport.height());
+                             ? QString()
+                             : QStringLiteral("%1: caret at y %2 after %3, viewport %4 high")
+                                   .arg(where)
+                                   .arg(caret.top())
+                                   .arg(QLatin1String(after))
+                                   .arg(viewport.height());
                 };
                 QTest::keyClicks(editor, QStringLiteral("ab"));
                 QVERIFY2(caretShown("typing").isEmpty(), qPrintable(caretShown("typing")));
@@ -525,7 +533,10 @@ private slots:
                 const QPoint bottom(2, editor->viewport()->height() - 2);
                 const int bottomLine = editor->lineFromChar(editor->cursorForPosition(bottom).position());
                 QVERIFY2(bottomLine == editor->lineCount() - 1,
-                         qPrintable(QStringLiteral("%1: line %2 of %3 at the bottom").arg(where).arg(bottomLine).arg(editor->lineCount())));
+                         qPrintable(QStringLiteral("%1: line %2 of %3 at the bottom")
+                                        .arg(where)
+                                        .arg(bottomLine)
+                                        .arg(editor->lineCount())));
             }
         }
     }

@@ -36,9 +36,8 @@ private:
         font.setPointSize(10);
         f->editor->setEditorFont(font);
         f->editor->setGeometry(0, 0, width, height);
-        f->status = new platform::StatusPanels({{450, Qt::AlignLeft}, {30, Qt::AlignHCenter},
-                                                {30, Qt::AlignHCenter}, {50, Qt::AlignRight}},
-                                               &f->window);
+        f->status = new platform::StatusPanels(
+            {{450, Qt::AlignLeft}, {30, Qt::AlignHCenter}, {30, Qt::AlignHCenter}, {50, Qt::AlignRight}}, &f->window);
         f->status->setGeometry(0, height, width, 30);
         f->label = new QLabel(&f->window);
         f->label->hide();
@@ -117,14 +116,18 @@ private:
         for (std::size_t block = 0; block < rowsPerBlock.size(); ++block) {
             QVERIFY2(rowsBefore[block] == before,
                      qPrintable(QStringLiteral("rows before paragraph %1: %2, Qt lays out %3")
-                                    .arg(block).arg(rowsBefore[block]).arg(before)));
+                                    .arg(block)
+                                    .arg(rowsBefore[block])
+                                    .arg(before)));
             before += rowsPerBlock[block];
         }
         for (int line = 0; line < int(rows.size()); ++line) {
             const Row &row = rows[std::size_t(line)];
             QVERIFY2(texts[line] == row.text.left(editor::DisplayLines::LineTextLimit),
                      qPrintable(QStringLiteral("line %1: %2 characters, Qt lays out %3")
-                                    .arg(line).arg(texts[line].size()).arg(row.text.size())));
+                                    .arg(line)
+                                    .arg(texts[line].size())
+                                    .arg(row.text.size())));
             QCOMPARE(indexes[std::size_t(line)], row.position);
             QCOMPARE(editor->lineFromChar(row.position), line);
         }
@@ -135,7 +138,7 @@ private:
         const int caret = editor->textCursor().selectionStart();
         const auto caretRow = std::upper_bound(rows.begin(), rows.end(), caret,
                                                [](int position, const Row &row) { return position < row.position; })
-            - rows.begin() - 1;
+                            - rows.begin() - 1;
         const editor::DisplayLines::Location location = lines.locate(caret);
         QVERIFY(location.exact);
         QCOMPARE(location.line, int(caretRow));
@@ -147,9 +150,13 @@ private:
     static QString paragraphs(int count)
     {
         QRandomGenerator random(7);
-        const QStringList words = {QStringLiteral("^br^"), QStringLiteral("Привет"), QStringLiteral("url"),
-                                   QStringLiteral("слово-за-словом"), QString(70, QLatin1Char('x')),
-                                   QStringLiteral("12345"), QStringLiteral("ё")};
+        const QStringList words = {QStringLiteral("^br^"),
+                                   QStringLiteral("Привет"),
+                                   QStringLiteral("url"),
+                                   QStringLiteral("слово-за-словом"),
+                                   QString(70, QLatin1Char('x')),
+                                   QStringLiteral("12345"),
+                                   QStringLiteral("ё")};
         QStringList text;
         for (int p = 0; p < count; ++p) {
             const int length = p % 4 == 0 ? 600 + random.bounded(900) : p % 4 == 2 ? random.bounded(30) : 0;
@@ -198,11 +205,15 @@ private slots:
         const QTextDocument *document = editor->document();
         const int count = document->blockCount();
         // The paragraph edited, and for a join or a range the one it reaches.
-        const int paragraph = where == QLatin1String("first") ? 0 : where == QLatin1String("middle") ? count / 2 : count - 1;
+        const int paragraph = where == QLatin1String("first")  ? 0
+                            : where == QLatin1String("middle") ? count / 2
+                                                               : count - 1;
         const int reached = edit.contains(QLatin1String("join")) || edit == QLatin1String("range removal")
-            ? std::min(paragraph + 2, count - 1) : paragraph;
+                              ? std::min(paragraph + 2, count - 1)
+                              : paragraph;
         const int from = edit.contains(QLatin1String("join")) || edit == QLatin1String("range removal")
-            ? std::max(0, reached - 2) : paragraph;
+                           ? std::max(0, reached - 2)
+                           : paragraph;
         const QTextBlock first = document->findBlockByNumber(from);
         const QTextBlock last = document->findBlockByNumber(reached);
         // A quarter in, so that the two halves of a split differ in rows.
@@ -301,7 +312,8 @@ private slots:
             const int length = random.bounded(3) == 0 ? random.bounded(40) : random.bounded(5000);
             QString paragraph;
             while (paragraph.size() < length)
-                paragraph += QString(random.bounded(1, 12), QLatin1Char(random.bounded(3) ? 'a' : 'w')) + QLatin1Char(' ');
+                paragraph += QString(random.bounded(1, 12), QLatin1Char(random.bounded(3) ? 'a' : 'w'))
+                           + QLatin1Char(' ');
             text.append(paragraph);
         }
         editor->setText(text.join(QLatin1Char('\n')));

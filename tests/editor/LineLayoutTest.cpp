@@ -30,10 +30,8 @@ DrawOperation underline(int x, int y, int x2, int line, int column, int length)
 TEST(LayoutVisibleLines, LineBreakTagAtTheTop)
 {
     EXPECT_EQ(LayoutVisibleLines({"^br^"}, fixedMeasure),
-              (std::vector<DrawOperation>{text(2, 1, "^", SeparatorColor, 0, 0),
-                                          text(10, 1, "br", KeywordColor, 0, 1),
-                                          underline(10, 14, 26, 0, 1, 2),
-                                          text(26, 1, "^", SeparatorColor, 0, 3)}));
+              (std::vector<DrawOperation>{text(2, 1, "^", SeparatorColor, 0, 0), text(10, 1, "br", KeywordColor, 0, 1),
+                                          underline(10, 14, 26, 0, 1, 2), text(26, 1, "^", SeparatorColor, 0, 3)}));
 }
 
 TEST(LayoutVisibleLines, RunsAtTheEdgesOfALine)
@@ -43,13 +41,15 @@ TEST(LayoutVisibleLines, RunsAtTheEdgesOfALine)
         std::vector<DrawOperation> ops;
     };
     const std::vector<Case> cases = {
-        {"br^", {text(2, 1, "br", KeywordColor, 0, 0), underline(2, 14, 18, 0, 0, 2),
-                 text(18, 1, "^", SeparatorColor, 0, 2)}},
+        {"br^",
+         {text(2, 1, "br", KeywordColor, 0, 0), underline(2, 14, 18, 0, 0, 2), text(18, 1, "^", SeparatorColor, 0, 2)}},
         {"::", {text(2, 1, "::", SeparatorColor, 0, 0)}},
-        {"url: ", {text(2, 1, "url", KeywordColor, 0, 0), underline(2, 14, 26, 0, 0, 3),
-                   text(26, 1, ": ", SeparatorColor, 0, 3)}},
-        {"10 x", {text(2, 1, "10", NumberColor, 0, 0), text(18, 1, " ", SeparatorColor, 0, 2),
-                  text(26, 1, "x", WordColor, 0, 3)}},
+        {"url: ",
+         {text(2, 1, "url", KeywordColor, 0, 0), underline(2, 14, 26, 0, 0, 3),
+          text(26, 1, ": ", SeparatorColor, 0, 3)}},
+        {"10 x",
+         {text(2, 1, "10", NumberColor, 0, 0), text(18, 1, " ", SeparatorColor, 0, 2),
+          text(26, 1, "x", WordColor, 0, 3)}},
         {"", {}},
     };
     for (const Case &c : cases)

@@ -19,12 +19,18 @@ enum class Tone { Red, Blue, Green, Black, Orange, Highlight };
 bool matches(QColor c, Tone tone, const QPalette &palette)
 {
     switch (tone) {
-    case Tone::Red: return c.red() > 180 && c.green() < 90 && c.blue() < 90;
-    case Tone::Blue: return c.blue() > 180 && c.red() < 90 && c.green() < 90;
-    case Tone::Green: return c.green() > 90 && c.red() < 60 && c.blue() < 60;
-    case Tone::Black: return c.red() < 70 && c.green() < 70 && c.blue() < 70;
-    case Tone::Orange: return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 60;
-    case Tone::Highlight: return c == palette.color(QPalette::Highlight);
+    case Tone::Red:
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    case Tone::Blue:
+        return c.blue() > 180 && c.red() < 90 && c.green() < 90;
+    case Tone::Green:
+        return c.green() > 90 && c.red() < 60 && c.blue() < 60;
+    case Tone::Black:
+        return c.red() < 70 && c.green() < 70 && c.blue() < 70;
+    case Tone::Orange:
+        return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 60;
+    case Tone::Highlight:
+        return c == palette.color(QPalette::Highlight);
     }
     return false;
 }
@@ -43,10 +49,7 @@ int count(const QImage &image, const QRect &area, Tone tone, const QPalette &pal
 class QqEngine : public editor::SpellEngine
 {
 public:
-    bool isCorrect(const QString &word, editor::SpellLanguage) override
-    {
-        return !word.contains(QStringLiteral("qq"));
-    }
+    bool isCorrect(const QString &word, editor::SpellLanguage) override { return !word.contains(QStringLiteral("qq")); }
     QStringList suggestions(const QString &, editor::SpellLanguage) override { return {}; }
 };
 
@@ -90,10 +93,7 @@ class PainterTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_applicationPalette = QApplication::palette();
-    }
+    void initTestCase() { m_applicationPalette = QApplication::palette(); }
 
     void init()
     {
@@ -121,7 +121,9 @@ private slots:
         const QColor base = m_editor->palette().color(QPalette::Base);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                QVERIFY2(image.pixelColor(x, y) == base, qPrintable(QStringLiteral("%1,%2 of %3x%4").arg(x).arg(y).arg(image.width()).arg(image.height())));
+                QVERIFY2(
+                    image.pixelColor(x, y) == base,
+                    qPrintable(QStringLiteral("%1,%2 of %3x%4").arg(x).arg(y).arg(image.width()).arg(image.height())));
     }
 
     void runsSitOnTheirOwnCharacters()
@@ -145,8 +147,7 @@ private slots:
         const QRect underline(br.left(), br.top() + 13, br.width(), 1);
         QVERIFY(count(image, underline, Tone::Orange, p) >= br.width() / 3);
         const QRect caretCell = cells(0, 1);
-        QCOMPARE(count(image, QRect(caretCell.left(), caretCell.top() + 13, caretCell.width(), 1),
-                       Tone::Orange, p), 0);
+        QCOMPARE(count(image, QRect(caretCell.left(), caretCell.top() + 13, caretCell.width(), 1), Tone::Orange, p), 0);
     }
 
     void colouredTextFollowsSidewaysScrolling()
@@ -219,9 +220,7 @@ private slots:
         QImage image = shot();
         const QPalette &p = m_editor->palette();
         const QRect caretColumn(caret.left(), caret.top() + 2, 1, caret.height() - 4);
-        const auto caretPixels = [&](const QImage &img) {
-            return count(img, caretColumn, Tone::Black, p);
-        };
+        const auto caretPixels = [&](const QImage &img) { return count(img, caretColumn, Tone::Black, p); };
         if (caretPixels(image) == 0) {
             QTest::qWait(QApplication::cursorFlashTime() / 2 + 50);
             image = shot();
@@ -360,13 +359,41 @@ private slots:
                  QCoreApplication::processEvents();
                  QTest::keyClicks(m_editor, QStringLiteral("q"));
              }},
-            {"a letter in a tag row", [&] { at(2, 6); QTest::keyClicks(m_editor, QStringLiteral("x")); }},
-            {"a caret that splits a word", [&] { at(2, 9); QTest::keyClicks(m_editor, QStringLiteral("^")); }},
-            {"a letter under a keyword row", [&] { at(3, 1); QTest::keyClicks(m_editor, QStringLiteral("q")); }},
-            {"a word that wraps on", [&] { at(1, 30); QTest::keyClicks(m_editor, QStringLiteral(" longer words")); }},
-            {"Backspace", [&] { at(4, 3); QTest::keyClick(m_editor, Qt::Key_Backspace); }},
-            {"Enter", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Return); }},
-            {"Delete joining rows", [&] { at(0, 10); QTest::keyClick(m_editor, Qt::Key_Delete); }},
+            {"a letter in a tag row",
+             [&] {
+                 at(2, 6);
+                 QTest::keyClicks(m_editor, QStringLiteral("x"));
+             }},
+            {"a caret that splits a word",
+             [&] {
+                 at(2, 9);
+                 QTest::keyClicks(m_editor, QStringLiteral("^"));
+             }},
+            {"a letter under a keyword row",
+             [&] {
+                 at(3, 1);
+                 QTest::keyClicks(m_editor, QStringLiteral("q"));
+             }},
+            {"a word that wraps on",
+             [&] {
+                 at(1, 30);
+                 QTest::keyClicks(m_editor, QStringLiteral(" longer words"));
+             }},
+            {"Backspace",
+             [&] {
+                 at(4, 3);
+                 QTest::keyClick(m_editor, Qt::Key_Backspace);
+             }},
+            {"Enter",
+             [&] {
+                 at(0, 10);
+                 QTest::keyClick(m_editor, Qt::Key_Return);
+             }},
+            {"Delete joining rows",
+             [&] {
+                 at(0, 10);
+                 QTest::keyClick(m_editor, Qt::Key_Delete);
+             }},
             {"a misspelling that ends a paragraph mended",
              [&] {
                  const QTextBlock block = m_editor->document()->findBlockByNumber(5);
@@ -378,7 +405,10 @@ private slots:
                  QTest::keyClick(m_editor, Qt::Key_Delete);
              }},
             {"a letter in a one-row paragraph that then wraps",
-             [&] { at(4, 20); QTest::keyClicks(m_editor, QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww")); }},
+             [&] {
+                 at(4, 20);
+                 QTest::keyClicks(m_editor, QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"));
+             }},
         };
         for (const Edit &edit : edits) {
             edit.run();

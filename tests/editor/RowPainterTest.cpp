@@ -230,11 +230,25 @@ private slots:
                         std::make_unique<CharacterMarks>(QStringLiteral("b"), QLatin1Char('x'), Second, m_log));
         paint(painter);
         const QStringList expected = {
-            "over begins", "a begins", "b begins",
-            "over marks row at 0", "a marks row at 0", "b marks row at 0", "a draws 1", "b draws 1",
-            "over marks row at 2", "a marks row at 2", "b marks row at 2", "a draws 2", "b draws 2",
+            "over begins",
+            "a begins",
+            "b begins",
+            "over marks row at 0",
+            "a marks row at 0",
+            "b marks row at 0",
+            "a draws 1",
+            "b draws 1",
+            "over marks row at 2",
+            "a marks row at 2",
+            "b marks row at 2",
+            "a draws 2",
+            "b draws 2",
             // The empty paragraph has no characters to mark.
-            "over marks row at 7", "a marks row at 7", "b marks row at 7", "a draws 1", "b draws 1",
+            "over marks row at 7",
+            "a marks row at 7",
+            "b marks row at 7",
+            "a draws 1",
+            "b draws 1",
             "over draws 4",
         };
         QCOMPARE(m_log, expected);

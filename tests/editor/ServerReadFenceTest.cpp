@@ -30,7 +30,9 @@ class Bands : public QWidget
 {
 public:
     Bands()
-        : fence(this, [this] { return editor::ServerReadFence::ViewState{double(offset), 0, 0, 0}; })
+        : fence(this, [this] {
+            return editor::ServerReadFence::ViewState{double(offset), 0, 0, 0};
+        })
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(240, 200);

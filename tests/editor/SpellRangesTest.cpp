@@ -39,8 +39,7 @@ private slots:
         row("line break tag", "один^br^два ^BR^", {"один", "два"});
         row("user link: the login", "^u:vasya_pupkin^ пишет", {"пишет"});
         row("section and file links", "^r15^ и ^f204^ файлы ^r^", {"файлы"});
-        row("link: address never, text checked", "^url^http://site.ru/путь^Главная страница^",
-            {"Главная", "страница"});
+        row("link: address never, text checked", "^url^http://site.ru/путь^Главная страница^", {"Главная", "страница"});
         row("link with a bare address", "^url^сайтт^Текст^", {"Текст"});
         row("picture: name never, title checked", "^jpg123^Закат над морем^", {"Закат", "над", "морем"});
         row("picture of original size with width", "^jpgo12:64^Лого^ ^PNG7^Кот^", {"Лого", "Кот"});

@@ -46,7 +46,7 @@ constexpr RunKind W = RunKind::Word;
 
 TEST(IsSeparator, ExactlyTheThirtyBytes)
 {
-    const std::vector<int> separators = {32, 33, 34, 37, 39, 40, 41, 42, 43, 44, 45, 46, 47, 58, 59,
+    const std::vector<int> separators = {32, 33, 34, 37, 39, 40, 41, 42,  43,  44,  45,  46,  47,  58,  59,
                                          61, 63, 91, 92, 93, 94, 96, 123, 125, 161, 168, 170, 183, 186, 191};
     for (int byte = 0; byte < 256; ++byte) {
         const bool expected = std::find(separators.begin(), separators.end(), byte) != separators.end();
@@ -127,9 +127,9 @@ TEST(IsAllDigits, Table)
 
 TEST(KeywordVocabulary, OrderAndSize)
 {
-    const std::vector<std::string_view> expected = {"br", "u", "r", "f", "url", "run", "scroll", "slide",
-                                                    "alternate", "left", "right", "jpg", "jpeg", "gif",
-                                                    "png", "jpgo", "jpego", "gifo", "pngo"};
+    const std::vector<std::string_view> expected = {"br",    "u",         "r",     "f",     "url", "run",  "scroll",
+                                                    "slide", "alternate", "left",  "right", "jpg", "jpeg", "gif",
+                                                    "png",   "jpgo",      "jpego", "gifo",  "pngo"};
     EXPECT_EQ(std::vector<std::string_view>(KeywordVocabulary.begin(), KeywordVocabulary.end()), expected);
 }
 

@@ -12,7 +12,8 @@ struct TagCase {
     std::string expected;
 };
 
-class TagForms : public testing::TestWithParam<TagCase> {};
+class TagForms : public testing::TestWithParam<TagCase>
+{};
 
 TEST_P(TagForms, ComposeExactly)
 {
@@ -22,12 +23,9 @@ TEST_P(TagForms, ComposeExactly)
 INSTANTIATE_TEST_SUITE_P(
     Tags, TagForms,
     testing::Values(
-        TagCase{"lineBreak", MakeLineBreakTag(), "^br^"},
-        TagCase{"user", MakeUserTag("guest"), "^u:guest^"},
-        TagCase{"userEmpty", MakeUserTag(""), "^u:^"},
-        TagCase{"section", MakeSectionTag("15"), "^r15^"},
-        TagCase{"file", MakeFileTag("204"), "^f204^"},
-        TagCase{"sectionEmpty", MakeSectionTag(""), "^r^"},
+        TagCase{"lineBreak", MakeLineBreakTag(), "^br^"}, TagCase{"user", MakeUserTag("guest"), "^u:guest^"},
+        TagCase{"userEmpty", MakeUserTag(""), "^u:^"}, TagCase{"section", MakeSectionTag("15"), "^r15^"},
+        TagCase{"file", MakeFileTag("204"), "^f204^"}, TagCase{"sectionEmpty", MakeSectionTag(""), "^r^"},
         TagCase{"fileEmpty", MakeFileTag(""), "^f^"},
         TagCase{"link", MakeLinkTag("http://", cp("Главная")), "^url^http://^Главная^"},
         TagCase{"picture", MakePictureTag("jpg", "123", cp("Кот"), false), "^jpg123^Кот^"},

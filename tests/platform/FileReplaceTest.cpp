@@ -32,7 +32,8 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-class FileReplaceTest : public ::testing::Test {
+class FileReplaceTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -97,8 +98,7 @@ TEST_F(FileReplaceTest, KilledWriterLeavesNoPartialOrStrayFile)
             QFile::remove(folder.filePath(stray));
         }
         const QByteArray contents = readAll(path);
-        EXPECT_TRUE(contents == filler || whole(contents))
-            << "trial " << trial << ": " << contents.size() << " bytes";
+        EXPECT_TRUE(contents == filler || whole(contents)) << "trial " << trial << ": " << contents.size() << " bytes";
     }
 }
 
@@ -174,7 +174,8 @@ TEST_F(FileReplaceTest, NextReplaceRemovesStaleTemporariesOnly)
         if (entry.stale) {
             QFile file(entryPath);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
         }
         if (!entry.removed)
             expected << QString::fromLatin1(entry.name);

@@ -20,7 +20,8 @@ using namespace std::string_literals;
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
 
-class IniProfileTest : public ::testing::Test {
+class IniProfileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -80,16 +81,13 @@ TEST_F(IniProfileTest, ReadsValuesAsTheProfileFunctionsDo)
         {"LF lines", "[Position]\nLeft=12\nTop=7\n", "Position", "Top", "7"},
         {"no final line break", "[Position]\nLeft=12", "Position", "Left", "12"},
         {"names without regard to case", "[pOSITION]\nlEFT=5\n", "Position", "Left", "5"},
-        {"Cyrillic names without regard to case",
-         "[\xD0\xE0\xE7\xE4\xE5\xEB]\n\xA8\xE6=1\n\xB2\xEA=2\n", "\xD0\xC0\xC7\xC4\xC5\xCB",
-         "\xB8\xC6", "1"},
+        {"Cyrillic names without regard to case", "[\xD0\xE0\xE7\xE4\xE5\xEB]\n\xA8\xE6=1\n\xB2\xEA=2\n",
+         "\xD0\xC0\xC7\xC4\xC5\xCB", "\xB8\xC6", "1"},
         {"Cyrillic letters outside the alphabet", "[A]\n\xB2\xEA=2\n", "A", "\xB3\xCA", "2"},
-        {"blanks around names and value", "  [ Position ]  \n \t Left  =  12 \t \n", "Position",
-         "Left", "12"},
-        {"blanks inside the value kept", "[Settings]\nFont=  Lucida  Console  \n", "Settings",
-         "Font", "Lucida  Console"},
-        {"double quotes removed", "[Settings]\nFont=\"Lucida Console\"\n", "Settings", "Font",
-         "Lucida Console"},
+        {"blanks around names and value", "  [ Position ]  \n \t Left  =  12 \t \n", "Position", "Left", "12"},
+        {"blanks inside the value kept", "[Settings]\nFont=  Lucida  Console  \n", "Settings", "Font",
+         "Lucida  Console"},
+        {"double quotes removed", "[Settings]\nFont=\"Lucida Console\"\n", "Settings", "Font", "Lucida Console"},
         {"single quotes removed", "[Settings]\nFont='Arial'\n", "Settings", "Font", "Arial"},
         {"quotes removed once", "[Settings]\nFont=\"\"x\"\"\n", "Settings", "Font", "\"x\""},
         {"unmatched quotes kept", "[Settings]\nFont=\"Arial'\n", "Settings", "Font", "\"Arial'"},
@@ -97,12 +95,9 @@ TEST_F(IniProfileTest, ReadsValuesAsTheProfileFunctionsDo)
         {"empty value is not the default", "[Position]\nLeft=\n", "Position", "Left", ""},
         {"value holding =", "[Settings]\nFont=a=b\n", "Settings", "Font", "a=b"},
         {"first of duplicate keys", "[Position]\nLeft=1\nleft=2\n", "Position", "Left", "1"},
-        {"first of duplicate sections", "[Position]\nLeft=1\n[Position]\nLeft=2\n", "Position",
-         "Left", "1"},
-        {"key only in a repeated section", "[Position]\nTop=1\n[position]\nLeft=2\n", "Position",
-         "Left", "DEF"},
-        {"key of another section", "[Settings]\nLeft=5\n[Position]\nTop=1\n", "Position", "Left",
-         "DEF"},
+        {"first of duplicate sections", "[Position]\nLeft=1\n[Position]\nLeft=2\n", "Position", "Left", "1"},
+        {"key only in a repeated section", "[Position]\nTop=1\n[position]\nLeft=2\n", "Position", "Left", "DEF"},
+        {"key of another section", "[Settings]\nLeft=5\n[Position]\nTop=1\n", "Position", "Left", "DEF"},
         {"key before any section", "Left=5\n[Position]\nTop=1\n", "Position", "Left", "DEF"},
         {"missing section", "[Settings]\nFont=x\n", "Position", "Left", "DEF"},
         {"line without =", "[Position]\nLeft\n", "Position", "Left", "DEF"},
@@ -113,14 +108,11 @@ TEST_F(IniProfileTest, ReadsValuesAsTheProfileFunctionsDo)
         {"section line without ]", "[Position\nLeft=3\n", "Position", "Left", "DEF"},
         {"lone CR does not end a line", "[Position]\rLeft=3\n", "Position", "Left", "DEF"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Position]\r\nLeft=7\r\n", "Position", "Left", "7"},
-        {"NUL and high bytes on other lines", "[Position]\n\0\0\xFF\x80\n=\n[\n]\nLeft=3\n"s,
-         "Position", "Left", "3"},
-        {"overlong garbage line before the key", "[Position]\n" + garbageLine + "\nLeft=4\n",
-         "Position", "Left", "4"},
-        {"value cut to 2047", "[Settings]\nFont=" + longValue + "\n", "Settings", "Font",
+        {"NUL and high bytes on other lines", "[Position]\n\0\0\xFF\x80\n=\n[\n]\nLeft=3\n"s, "Position", "Left", "3"},
+        {"overlong garbage line before the key", "[Position]\n" + garbageLine + "\nLeft=4\n", "Position", "Left", "4"},
+        {"value cut to 2047", "[Settings]\nFont=" + longValue + "\n", "Settings", "Font", longValue.substr(0, 2047)},
+        {"value of 2047 kept whole", "[Settings]\nFont=" + longValue.substr(0, 2047) + "\n", "Settings", "Font",
          longValue.substr(0, 2047)},
-        {"value of 2047 kept whole", "[Settings]\nFont=" + longValue.substr(0, 2047) + "\n",
-         "Settings", "Font", longValue.substr(0, 2047)},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,34 +148,32 @@ TEST_F(IniProfileTest, WriteChangesOnlyTheEntry)
     const WriteCase cases[] = {
         {"value replaced in place", "[Position]\r\nLeft=1\r\nTop=2\r\n", "Position", "Left", "371",
          "[Position]\r\nLeft=371\r\nTop=2\r\n"},
-        {"spelling of the key kept, blanks dropped", "[position]\n  LEFT = 1 \nTop=2\n", "Position",
-         "Left", "371", "[position]\nLEFT=371\nTop=2\n"},
-        {"own line break of the entry kept", "[Position]\r\nLeft=1\nTop=2\r\n", "Position", "Left",
-         "9", "[Position]\r\nLeft=9\nTop=2\r\n"},
-        {"last line without a break", "[Position]\nLeft=1", "Position", "Left", "9",
-         "[Position]\nLeft=9"},
+        {"spelling of the key kept, blanks dropped", "[position]\n  LEFT = 1 \nTop=2\n", "Position", "Left", "371",
+         "[position]\nLEFT=371\nTop=2\n"},
+        {"own line break of the entry kept", "[Position]\r\nLeft=1\nTop=2\r\n", "Position", "Left", "9",
+         "[Position]\r\nLeft=9\nTop=2\r\n"},
+        {"last line without a break", "[Position]\nLeft=1", "Position", "Left", "9", "[Position]\nLeft=9"},
         {"only the first of duplicate keys", "[Position]\nLeft=1\nLeft=2\n", "Position", "Left", "9",
          "[Position]\nLeft=9\nLeft=2\n"},
         {"missing key at the end of its section, before the blank line",
          "[Position]\r\nLeft=1\r\n\r\n[Settings]\r\nFont=x\r\n", "Position", "Top", "5",
          "[Position]\r\nLeft=1\r\nTop=5\r\n\r\n[Settings]\r\nFont=x\r\n"},
-        {"missing key after a section header alone", "[Position]\n[Settings]\n", "Position", "Top",
-         "5", "[Position]\nTop=5\n[Settings]\n"},
-        {"missing key in the last section without a final break", "[Position]\nLeft=1",
-         "Position", "Top", "5", "[Position]\nLeft=1\nTop=5\n"},
-        {"missing key into the first of duplicate sections", "[Position]\nLeft=1\n[Position]\nTop=2\n",
-         "Position", "Top", "5", "[Position]\nLeft=1\nTop=5\n[Position]\nTop=2\n"},
+        {"missing key after a section header alone", "[Position]\n[Settings]\n", "Position", "Top", "5",
+         "[Position]\nTop=5\n[Settings]\n"},
+        {"missing key in the last section without a final break", "[Position]\nLeft=1", "Position", "Top", "5",
+         "[Position]\nLeft=1\nTop=5\n"},
+        {"missing key into the first of duplicate sections", "[Position]\nLeft=1\n[Position]\nTop=2\n", "Position",
+         "Top", "5", "[Position]\nLeft=1\nTop=5\n[Position]\nTop=2\n"},
         {"missing section at the end of the file", "[Other]\r\nA=b\r\n", "Settings", "Font", "x",
          "[Other]\r\nA=b\r\n\r\n[Settings]\r\nFont=x\r\n"},
-        {"missing section after a final blank line", "[Other]\r\nA=b\r\n\r\n", "Settings", "Font",
-         "x", "[Other]\r\nA=b\r\n\r\n[Settings]\r\nFont=x\r\n"},
+        {"missing section after a final blank line", "[Other]\r\nA=b\r\n\r\n", "Settings", "Font", "x",
+         "[Other]\r\nA=b\r\n\r\n[Settings]\r\nFont=x\r\n"},
         {"missing section, file without a final break", "[Other]\nA=b", "Settings", "Font", "x",
          "[Other]\nA=b\n\n[Settings]\nFont=x\n"},
         {"empty file", "", "Settings", "Font", "x", "[Settings]\r\nFont=x\r\n"},
         {"foreign lines kept byte for byte",
-         "; note\r\n[Other]\r\n weird = line \r\nno equals\r\n[Position]\r\nLeft=1\r\n\x01\xFF\r\n",
-         "Position", "Left", "2",
-         "; note\r\n[Other]\r\n weird = line \r\nno equals\r\n[Position]\r\nLeft=2\r\n\x01\xFF\r\n"},
+         "; note\r\n[Other]\r\n weird = line \r\nno equals\r\n[Position]\r\nLeft=1\r\n\x01\xFF\r\n", "Position", "Left",
+         "2", "; note\r\n[Other]\r\n weird = line \r\nno equals\r\n[Position]\r\nLeft=2\r\n\x01\xFF\r\n"},
         {"byte-order mark kept", "\xEF\xBB\xBF[Position]\r\nLeft=1\r\n", "Position", "Left", "2",
          "\xEF\xBB\xBF[Position]\r\nLeft=2\r\n"},
         {"NUL bytes kept", "[A]\n\0x\n[Position]\nLeft=1\n"s, "Position", "Left", "2",
@@ -203,8 +193,7 @@ TEST_F(IniProfileTest, WriteCreatesAMissingFileWithTheUsualPermissions)
     ASSERT_TRUE(WritePrivateProfileString("Position", "Left", "371", ini));
     ASSERT_TRUE(WritePrivateProfileString("Position", "Width", "535", ini));
     ASSERT_TRUE(WritePrivateProfileString("Settings", "Font", "Lucida Console", ini));
-    EXPECT_EQ(contents(ini),
-              "[Position]\r\nLeft=371\r\nWidth=535\r\n\r\n[Settings]\r\nFont=Lucida Console\r\n");
+    EXPECT_EQ(contents(ini), "[Position]\r\nLeft=371\r\nWidth=535\r\n\r\n[Settings]\r\nFont=Lucida Console\r\n");
 
     const mode_t mask = ::umask(0);
     ::umask(mask);

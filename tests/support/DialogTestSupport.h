@@ -56,7 +56,10 @@ public:
     using Action = std::function<void(QWidget *)>;
 
     WindowWaiter(Finder find, Action act, int timeoutMs, bool eachWindow = false)
-        : m_find(std::move(find)), m_act(std::move(act)), m_timeoutMs(timeoutMs), m_eachWindow(eachWindow)
+        : m_find(std::move(find))
+        , m_act(std::move(act))
+        , m_timeoutMs(timeoutMs)
+        , m_eachWindow(eachWindow)
     {
         m_clock.start();
         connect(&m_poll, &QTimer::timeout, this, &WindowWaiter::poll);
@@ -156,10 +159,13 @@ template <typename T = QWidget>
 ModalOutcome withModal(const std::function<void()> &trigger,
                        const std::function<void(std::type_identity_t<T> *)> &act = {}, int timeoutMs = 5000)
 {
-    detail::WindowWaiter waiter(&detail::activeModal<T>, [&](QWidget *widget) {
-        if (act)
-            act(static_cast<T *>(widget));
-    }, timeoutMs);
+    detail::WindowWaiter waiter(
+        &detail::activeModal<T>,
+        [&](QWidget *widget) {
+            if (act)
+                act(static_cast<T *>(widget));
+        },
+        timeoutMs);
     return detail::waitOut(waiter, trigger, timeoutMs);
 }
 
@@ -178,9 +184,8 @@ template <typename T>
 ModalOutcome withEachModal(const std::function<void()> &trigger,
                            const std::function<void(std::type_identity_t<T> *)> &act, int timeoutMs = 5000)
 {
-    detail::WindowWaiter waiter(&detail::activeModal<T>, [&](QWidget *widget) {
-        act(static_cast<T *>(widget));
-    }, timeoutMs, true);
+    detail::WindowWaiter waiter(
+        &detail::activeModal<T>, [&](QWidget *widget) { act(static_cast<T *>(widget)); }, timeoutMs, true);
     waiter.setTriggerRunning(true);
     trigger();
     waiter.stop();
