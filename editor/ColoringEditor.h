@@ -68,7 +68,7 @@ public:
     void setEditorFont(const QFont &font);
     QFont editorFont() const { return m_editorFont; }
 
-    editor::DisplayLines &displayLines() const { return *m_lines; }
+    DisplayLines &displayLines() const { return *m_lines; }
 
     // Marks the whole text area for repainting.
     void invalidate();
@@ -156,7 +156,7 @@ private:
     // First of the members: events reach the editor while the others are made.
     int m_eventDepth = 0;      // events of this editor being handled
     bool m_caretDirty = false; // an update waits for the end of the event
-    editor::CaretReport *m_caretReport = nullptr;
+    CaretReport *m_caretReport = nullptr;
     QFont m_editorFont;
     QList<QKeySequence> m_menuShortcuts;
     bool m_nextUndoRedoes = false;
@@ -167,8 +167,8 @@ private:
     RowPainter m_rows;
     SpellingWave *m_spelling = nullptr;
     PageEndRule *m_pageEnd = nullptr;
-    editor::DisplayLines *m_lines;
-    editor::ServerReadFence *m_readFence;
+    DisplayLines *m_lines;
+    ServerReadFence *m_readFence;
 
     // The scroll range is checked once a scroll within Qt's update of it is over.
     QTimer m_rangeCheck;
